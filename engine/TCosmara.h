@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class TImage;
+class TStar;
+
+// The star field of one window: its stars, the two display modes, and the
+// settings file they are loaded from and saved to.
+class TCosmara {
+public:
+    explicit TCosmara(TImage* image);
+    ~TCosmara();
+    TCosmara(const TCosmara&) = delete;
+    TCosmara& operator=(const TCosmara&) = delete;
+
+    void DrawFrame();
+    void Resize();
+    void SetColored(const bool& on);
+    void SetRotating(const bool& on);
+    void SetStarCount(const int32_t& count);
+    bool IsColored() const { return Colored; }
+    bool IsRotating() const { return Rotating; }
+    int32_t StarCount() const { return int32_t(Stars.size()); }
+
+    void LoadSettings();
+    void SaveSettings();
+
+    // For tests: the stars in drawing order.
+    const std::vector<TStar*>& GetStars() const { return Stars; }
+
+    // Far above anything the dialog offers (10000), low enough that a damaged
+    // file cannot make the program eat all memory.
+    static constexpr uint32_t MaxStars = 1000000;
+
+private:
+    void DeleteStars();
+
+    bool Colored = true;
+    bool Rotating = true;
+    TImage* Image;
+    std::vector<TStar*> Stars;
+};
+
+// The name of the settings file, relative to the current directory.
+extern const wchar_t* const SettingsFileName;

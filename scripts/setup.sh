@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs everything building and testing need on a Debian 12 machine, as root.
+# Safe to run again: it only installs what is missing.
+set -euo pipefail
+
+need=(cmake g++ make ninja-build pkg-config python3
+      g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
+      wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick
+      fonts-wine fonts-liberation fonts-dejavu-core
+      googletest libgtest-dev libbenchmark-dev
+      clang libclang-rt-14-dev llvm procps)
+
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+# wine32 must be present before any Wine prefix is made, so the i386 architecture
+# comes first.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
