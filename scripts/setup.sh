@@ -8,7 +8,8 @@ need=(cmake g++ make ninja-build pkg-config python3
       wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick
       fonts-wine fonts-liberation fonts-dejavu-core
       googletest libgtest-dev libbenchmark-dev
-      clang libclang-rt-14-dev llvm procps)
+      clang libclang-rt-14-dev llvm procps
+      python3-pytest)
 
 missing=()
 for p in "${need[@]}"; do
