@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "engine/TStar.h"
+
 class TImage;
-class TStar;
 
 // The star field of one window: its stars, the two display modes, and the
 // settings file they are loaded from and saved to.
@@ -27,19 +29,17 @@ public:
     void SaveSettings();
 
     // For tests: the stars in drawing order.
-    const std::vector<TStar*>& GetStars() const { return Stars; }
+    const std::vector<std::unique_ptr<TStar>>& GetStars() const { return Stars; }
 
     // Far above anything the dialog offers (10000), low enough that a damaged
     // file cannot make the program eat all memory.
     static constexpr uint32_t MaxStars = 1000000;
 
 private:
-    void DeleteStars();
-
     bool Colored = true;
     bool Rotating = true;
     TImage* Image;
-    std::vector<TStar*> Stars;
+    std::vector<std::unique_ptr<TStar>> Stars;
 };
 
 // The name of the settings file, relative to the current directory.

@@ -30,8 +30,14 @@ public:
 
     // Row `row`, 0 at the top; raises EInvalidGraphicOperation out of range.
     uint32_t* ScanLine(int row);
+    // Rows are this many pixels apart.
+    int Stride() const { return FWidth; }
     // The same without a range check, for callers that have checked.
-    uint32_t* Row(int row) { return FPixels + size_t(row) * size_t(FWidth); }
+    uint32_t* Row(int row)
+    {
+        FCanvas.FlushGdi();
+        return FPixels + size_t(row) * size_t(FWidth);
+    }
 
     TCanvas* Canvas() { return &FCanvas; }
 
@@ -41,7 +47,10 @@ public:
 #endif
 
 private:
+    // Platform part: make or free pixel memory of the given size (both > 0).
+    void Allocate(int width, int height);
     void Release();
+    void FreeDC();
 
     int FWidth = 0;
     int FHeight = 0;

@@ -32,7 +32,7 @@ public:
     explicit TCanvas(TBitmap& bitmap) : FBitmap(bitmap) {}
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
-    ~TCanvas();
+    ~TCanvas() = default;
 
     TBrush Brush;
     TPen Pen;
@@ -55,7 +55,10 @@ public:
     std::function<void()> OnChange;
 
     // Pixel code must see what GDI drew: wait for GDI's queued work.
-    void FlushGdi();
+    void FlushGdi()
+    {
+        if (FGdiPending) FlushGdiNow();
+    }
 
 private:
     void Changed()
@@ -63,7 +66,9 @@ private:
         if (OnChange) OnChange();
     }
     void ReleaseFont();
+    void FlushGdiNow();
 
+    friend class TBitmap;
     TBitmap& FBitmap;
     bool FGdiPending = false;
 #ifdef _WIN32

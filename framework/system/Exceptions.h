@@ -47,6 +47,11 @@ public:
     using Exception::Exception;
 };
 
+class EOutOfResources : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A failed operating-system call: "System Error.  Code: N.\r\n<system text>".
 class EOSError : public Exception {
 public:

@@ -10,7 +10,9 @@ enum class TFileMode { fmOpenRead, fmCreate };
 
 class TFileStream {
 public:
-    TFileStream(const std::wstring& fileName, TFileMode mode);
+    // `reportAs` names the file in error messages when it is not `fileName`
+    // itself (a temporary file written in place of the real one).
+    TFileStream(const std::wstring& fileName, TFileMode mode, const std::wstring& reportAs = L"");
     ~TFileStream();
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;

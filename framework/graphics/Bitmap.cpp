@@ -1,0 +1,30 @@
+#include "graphics/Bitmap.h"
+
+#include "system/Exceptions.h"
+
+TBitmap::TBitmap() = default;
+
+TBitmap::~TBitmap()
+{
+    // The font leaves the device context before the context goes.
+    FCanvas.ReleaseFont();
+    Release();
+    FreeDC();
+}
+
+void TBitmap::SetSize(int width, int height)
+{
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    if (width == FWidth && height == FHeight) return;
+    Release();
+    if (width > 0 && height > 0) Allocate(width, height);
+    FWidth = width;
+    FHeight = height;
+}
+
+uint32_t* TBitmap::ScanLine(int row)
+{
+    if (row < 0 || row >= FHeight || !FPixels) throw EInvalidGraphicOperation(L"Scan line index out of range");
+    return Row(row);
+}

@@ -1,0 +1,36 @@
+#include "graphics/Image.h"
+
+TBitmap* TPicture::Bitmap()
+{
+    if (!FBitmap) {
+        FBitmap = std::make_unique<TBitmap>();
+        FBitmap->Canvas()->OnChange = [this] {
+            if (OnChange) OnChange();
+        };
+    }
+    return FBitmap.get();
+}
+
+TImage::TImage()
+{
+    FPicture.OnChange = [this] { Invalidate(); };
+}
+
+void TImage::SetBounds(int left, int top, int width, int height)
+{
+    FBounds = Rect(left, top, left + (width < 0 ? 0 : width), top + (height < 0 ? 0 : height));
+    Invalidate();
+}
+
+TCanvas* TImage::Canvas()
+{
+    if (FPicture.Empty()) FPicture.Bitmap()->SetSize(Width(), Height());
+    return FPicture.Bitmap()->Canvas();
+}
+
+void TImage::Invalidate()
+{
+    if (FInvalidated || !OnInvalidate) return;
+    FInvalidated = true;
+    OnInvalidate();
+}
