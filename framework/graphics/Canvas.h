@@ -7,6 +7,12 @@
 
 #include "Colors.h"
 
+// <windows.h> maps TextOut to TextOutW; the canvas's own TextOut keeps its name.
+// Win32 sources include <windows.h> before this header.
+#ifdef TextOut
+#undef TextOut
+#endif
+
 class TBitmap;
 
 struct TBrush {

@@ -43,11 +43,11 @@ std::vector<std::wstring> SplitCommandLine(const std::wstring& commandLine)
     size_t i = 0;
     const size_t n = commandLine.size();
     for (;;) {
-        while (i < n && commandLine[i] > L'\0' && commandLine[i] <= L' ') ++i;
+        while (i < n && commandLine[i] <= L' ') ++i;
         if (i >= n) break;
         std::wstring arg;
         bool quoted = false;
-        while (i < n && (quoted || commandLine[i] > L' ' || commandLine[i] < L'\0')) {
+        while (i < n && (quoted || commandLine[i] > L' ')) {
             wchar_t c = commandLine[i++];
             if (c != L'"') {
                 arg += c;
