@@ -1,1 +1,138 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
+
+#include "graphics/Image.h"
+#include "system/Exceptions.h"
+
+namespace {
+int CountPixels(TBitmap& bmp, uint32_t value)
+{
+    int n = 0;
+    for (int y = 0; y < bmp.Height(); ++y)
+        for (int x = 0; x < bmp.Width(); ++x) n += bmp.ScanLine(y)[x] == value;
+    return n;
+}
+} // namespace
+
+TEST(Colors, PixelBytesAreBlueGreenRedZero)
+{
+    const uint32_t pixel = PixelFromColor(0x00332211); // blue 33, green 22, red 11
+    unsigned char bytes[4];
+    std::memcpy(bytes, &pixel, 4);
+    EXPECT_EQ(bytes[0], 0x33);
+    EXPECT_EQ(bytes[1], 0x22);
+    EXPECT_EQ(bytes[2], 0x11);
+    EXPECT_EQ(bytes[3], 0x00);
+}
+
+TEST(Bitmap, NewMemoryIsBlackAndRowsAreInRange)
+{
+    TBitmap bmp;
+    bmp.SetSize(7, 3);
+    EXPECT_EQ(CountPixels(bmp, 0), 21);
+    EXPECT_EQ(bmp.ScanLine(2) - bmp.ScanLine(0), 14);
+    EXPECT_THROW(bmp.ScanLine(3), EInvalidGraphicOperation);
+    EXPECT_THROW(bmp.ScanLine(-1), EInvalidGraphicOperation);
+    bmp.SetSize(-5, 4);
+    EXPECT_EQ(bmp.Width(), 0);
+    EXPECT_THROW(bmp.ScanLine(0), EInvalidGraphicOperation);
+}
+
+TEST(Canvas, FillRectIsClippedToTheBitmap)
+{
+    TBitmap bmp;
+    bmp.SetSize(10, 8);
+    TCanvas* c = bmp.Canvas();
+    c->Brush.Color = 0x0000FF; // red
+    c->FillRect(Rect(-5, -5, 3, 2));
+    c->FillRect(Rect(8, 6, 100, 100));
+    c->FillRect(Rect(4, 4, 4, 9)); // empty
+    EXPECT_EQ(CountPixels(bmp, PixelFromColor(0x0000FF)), 3 * 2 + 2 * 2);
+    EXPECT_EQ(bmp.ScanLine(1)[2], PixelFromColor(0x0000FF));
+    EXPECT_EQ(bmp.ScanLine(1)[3], 0u);
+}
+
+TEST(Canvas, EllipseIsRoundSymmetricAndInsideItsBox)
+{
+    TBitmap bmp;
+    bmp.SetSize(40, 40);
+    TCanvas* c = bmp.Canvas();
+    c->Brush.Color = c->Pen.Color = clWhite;
+    c->Ellipse(20 - 6, 20 - 6, 20 + 6, 20 + 6);
+    const uint32_t white = PixelFromColor(clWhite);
+    int painted = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool on = bmp.ScanLine(y)[x] == white;
+            painted += on;
+            if (on) {
+                EXPECT_TRUE(x >= 14 && x < 26 && y >= 14 && y < 26) << x << "," << y;
+            }
+            // Mirror images around the centre line between pixels 19 and 20.
+            EXPECT_EQ(on, bmp.ScanLine(y)[39 - x] == white) << x << "," << y;
+            EXPECT_EQ(on, bmp.ScanLine(39 - y)[x] == white) << x << "," << y;
+        }
+    // Close to the area of a circle of radius 6 (113), well short of the box (144).
+    EXPECT_GT(painted, 100);
+    EXPECT_LT(painted, 125);
+    EXPECT_EQ(bmp.ScanLine(20)[14], white);
+    EXPECT_EQ(bmp.ScanLine(14)[14], 0u);
+}
+
+TEST(Canvas, EllipseAcrossEveryEdgeWritesOnlyInside)
+{
+    // Sanitizers watch the writes; the count shows the parts that fit were drawn.
+    const struct {
+        int x1, y1, x2, y2;
+    } boxes[] = {{-10, -10, 4, 4}, {6, 6, 20, 20}, {-3, 2, 3, 6}, {7, -3, 13, 3}, {-50, -50, 60, 60}, {20, 20, 30, 30}};
+    for (const auto& b : boxes) {
+        TBitmap bmp;
+        bmp.SetSize(10, 10);
+        TCanvas* c = bmp.Canvas();
+        c->Brush.Color = c->Pen.Color = 0x00FF00;
+        c->Ellipse(b.x1, b.y1, b.x2, b.y2);
+        const int painted = CountPixels(bmp, PixelFromColor(0x00FF00));
+        const bool overlaps = b.x2 > 0 && b.x1 < 10 && b.y2 > 0 && b.y1 < 10;
+        EXPECT_EQ(painted > 0, overlaps) << b.x1 << "," << b.y1;
+    }
+}
+
+TEST(Canvas, EllipseOutlineTakesThePenColour)
+{
+    TBitmap bmp;
+    bmp.SetSize(20, 20);
+    TCanvas* c = bmp.Canvas();
+    c->Brush.Color = 0x0000FF;
+    c->Pen.Color = 0xFF0000;
+    c->Ellipse(2, 2, 18, 18);
+    EXPECT_EQ(bmp.ScanLine(10)[10], PixelFromColor(0x0000FF));
+    EXPECT_EQ(bmp.ScanLine(10)[2], PixelFromColor(0xFF0000));
+    EXPECT_EQ(bmp.ScanLine(10)[17], PixelFromColor(0xFF0000));
+}
+
+TEST(Image, FirstCanvasUseMakesABitmapOfTheImagesSize)
+{
+    TImage image;
+    image.SetBounds(0, 0, 33, 21);
+    EXPECT_TRUE(image.Picture()->Empty());
+    image.Canvas();
+    ASSERT_FALSE(image.Picture()->Empty());
+    EXPECT_EQ(image.Picture()->Bitmap()->Width(), 33);
+    EXPECT_EQ(image.Picture()->Bitmap()->Height(), 21);
+}
+
+TEST(Image, AsksToRepaintOnceUntilPainted)
+{
+    TImage image;
+    image.SetBounds(0, 0, 4, 4);
+    int asked = 0;
+    image.OnInvalidate = [&] { ++asked; };
+    TCanvas* c = image.Canvas();
+    c->FillRect(Rect(0, 0, 4, 4));
+    c->Ellipse(0, 0, 4, 4);
+    EXPECT_EQ(asked, 1);
+    image.Painted();
+    c->FillRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(asked, 2);
+}

@@ -1,1 +1,167 @@
+#include <cmath>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
+
+#include "Picture.h"
+#include "TestDir.h"
+#include "engine/TCosmara.h"
+#include "system/Random.h"
+
+namespace {
+// Every star is at the point it was last born at.
+bool AllAtBirth(const TCosmara& sky)
+{
+    for (const auto& s : sky.GetStars())
+        if (s->GetX() != s->GetX0() || s->GetY() != s->GetY0()) return false;
+    return true;
+}
+
+std::vector<std::pair<int, int>> BirthPoints(const TCosmara& sky)
+{
+    std::vector<std::pair<int, int>> points;
+    for (const auto& s : sky.GetStars()) points.emplace_back(s->GetX0(), s->GetY0());
+    return points;
+}
+} // namespace
+
+// Each test runs in an empty directory: no settings file unless it writes one.
+class StarField : public TestDir {
+protected:
+    Picture Pic{320, 200};
+};
+
+TEST_F(StarField, StartsFromTheDefaultsWithoutAFile)
+{
+    TCosmara sky(&Pic.Image);
+    EXPECT_TRUE(sky.IsColored());
+    EXPECT_TRUE(sky.IsRotating());
+    EXPECT_EQ(sky.StarCount(), 5000);
+    for (const auto& s : sky.GetStars()) {
+        EXPECT_TRUE(s->IsColored());
+        EXPECT_TRUE(s->IsRotating());
+    }
+}
+
+TEST_F(StarField, BirthPointsAreDrawnInIndexOrderFromThePositionGenerator)
+{
+    TCosmara sky(&Pic.Image);
+    SeedPositionRandom(123);
+    sky.SetStarCount(50);
+    const auto first = BirthPoints(sky);
+    SeedPositionRandom(123);
+    sky.SetStarCount(50);
+    EXPECT_EQ(BirthPoints(sky), first);
+    // Colours come from the other generator and differ from birth to birth.
+    int distinct = 0;
+    for (size_t i = 1; i < sky.GetStars().size(); ++i)
+        distinct += sky.GetStars()[i]->GetColor() != sky.GetStars()[0]->GetColor();
+    EXPECT_GT(distinct, 0);
+}
+
+TEST_F(StarField, ANewCountReplacesEveryStarEvenTheSameCount)
+{
+    TCosmara sky(&Pic.Image);
+    for (int count : {100, 100, 200, 10}) {
+        for (int i = 0; i < 8; ++i) sky.DrawFrame();
+        ASSERT_FALSE(AllAtBirth(sky));
+        sky.SetStarCount(count);
+        EXPECT_EQ(sky.StarCount(), count);
+        EXPECT_TRUE(AllAtBirth(sky)) << count;
+    }
+}
+
+TEST_F(StarField, ResizeScattersEveryStarAnewAroundTheNewCentre)
+{
+    TCosmara sky(&Pic.Image);
+    sky.SetStarCount(300);
+    for (int i = 0; i < 5; ++i) sky.DrawFrame();
+    const auto before = BirthPoints(sky);
+    sky.Resize(); // same size
+    EXPECT_TRUE(AllAtBirth(sky));
+    EXPECT_NE(BirthPoints(sky), before);
+
+    Pic.Image.SetBounds(0, 0, 1000, 600);
+    sky.Resize();
+    EXPECT_EQ(Pic.Bitmap().Width(), 1000);
+    EXPECT_EQ(Pic.Bitmap().Height(), 600);
+    for (const auto& s : sky.GetStars()) {
+        EXPECT_LE(std::abs(s->GetX() - 500), 50);
+        EXPECT_LE(std::abs(s->GetY() - 300), 50);
+    }
+}
+
+TEST_F(StarField, StarsMadeBeforeTheFirstResizeUseTheImageSizeOfThatMoment)
+{
+    TImage image; // a window not laid out yet: no size, no bitmap
+    TCosmara sky(&image);
+    for (const auto& s : sky.GetStars()) EXPECT_EQ(s->GetX(), 0);
+    sky.DrawFrame(); // draws on an empty picture without harm
+    image.SetBounds(0, 0, 640, 480);
+    sky.Resize();
+    for (const auto& s : sky.GetStars()) {
+        EXPECT_LE(std::abs(s->GetX() - 320), 32);
+        EXPECT_LE(std::abs(s->GetY() - 240), 32);
+    }
+}
+
+TEST_F(StarField, ModeChangesKeepEveryStarInPlace)
+{
+    TCosmara sky(&Pic.Image);
+    sky.SetStarCount(200);
+    for (int i = 0; i < 6; ++i) sky.DrawFrame();
+    std::vector<std::tuple<int, int, double, TColor>> before;
+    for (const auto& s : sky.GetStars()) before.emplace_back(s->GetX(), s->GetY(), s->GetAngle(), s->GetColor());
+    sky.SetColored(false);
+    sky.SetRotating(false);
+    EXPECT_FALSE(sky.IsColored());
+    EXPECT_FALSE(sky.IsRotating());
+    for (size_t i = 0; i < before.size(); ++i) {
+        const auto& s = sky.GetStars()[i];
+        EXPECT_EQ(std::make_tuple(s->GetX(), s->GetY(), s->GetAngle(), s->GetColor()), before[i]);
+        EXPECT_FALSE(s->IsColored());
+        EXPECT_FALSE(s->IsRotating());
+    }
+}
+
+TEST_F(StarField, AFrameClearsToBlackThenPaintsEveryStar)
+{
+    TCosmara sky(&Pic.Image);
+    sky.SetColored(false);
+    Pic.Bitmap().Canvas()->Brush.Color = 0x123456;
+    Pic.Bitmap().Canvas()->FillRect(Rect(0, 0, 320, 200));
+    sky.DrawFrame();
+    const uint32_t white = PixelFromColor(clWhite);
+    const int lit = Pic.Count(white);
+    EXPECT_EQ(lit + Pic.Count(0), 320 * 200);
+    // 5000 stars just born in a 32 x 32 square overlap, but fill much of it.
+    EXPECT_GT(lit, 500);
+
+    sky.SetColored(true);
+    sky.DrawFrame();
+    EXPECT_LT(Pic.Count(white), lit / 2);
+
+    sky.SetStarCount(0);
+    EXPECT_EQ(sky.StarCount(), 0);
+    sky.DrawFrame();
+    EXPECT_EQ(Pic.Count(0), 320 * 200);
+}
+
+TEST_F(StarField, ImpossibleCountsFailAtOnceAndLeaveNoStars)
+{
+    TCosmara sky(&Pic.Image);
+    const int32_t counts[] = {-1, -5000, 2000000000, int32_t(TCosmara::MaxStars) + 1, INT32_MIN};
+    for (int32_t count : counts) {
+        sky.SetStarCount(100);
+        try {
+            sky.SetStarCount(count);
+            ADD_FAILURE() << "accepted " << count;
+        } catch (const std::length_error& e) {
+            EXPECT_NE(std::string(e.what()).find(std::to_string(count)), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(sky.StarCount(), 0);
+        sky.DrawFrame(); // no deleted star is touched
+    }
+    sky.SetStarCount(10000);
+    EXPECT_EQ(sky.StarCount(), 10000);
+}
