@@ -1,0 +1,553 @@
+// Looks at and pokes the windows of another process the way the end-to-end tests need:
+// every command prints one JSON object (or a plain value) on stdout and sets the exit
+// code, so the Python side only parses and asserts.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& text)
+{
+  if (text.empty())
+    return {};
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string result(size_t(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+std::wstring Wide(const char* text)
+{
+  int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  std::wstring result(size_t(size > 0 ? size - 1 : 0), L'\0');
+  if (size > 1)
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), size);
+  return result;
+}
+
+std::string Quoted(const std::wstring& text)
+{
+  std::string result = "\"";
+  for (char c : Utf8(text)) {
+    if (c == '"' || c == '\\') {
+      result += '\\';
+      result += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      result += escape;
+    } else {
+      result += c;
+    }
+  }
+  return result + "\"";
+}
+
+std::string Handle(const void* handle)
+{
+  return std::to_string(reinterpret_cast<uintptr_t>(handle));
+}
+
+std::wstring ClassOf(HWND window)
+{
+  wchar_t name[256] = {};
+  if (GetClassNameW(window, name, 256) == 0)
+    return {};
+  return name;
+}
+
+std::wstring TextOf(HWND window)
+{
+  wchar_t text[1024] = {};
+  // GetWindowText would not ask another process's window for its text.
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &length))
+    return {};
+  return text;
+}
+
+std::vector<std::wstring> SplitClasses(const char* list)
+{
+  std::vector<std::wstring> result;
+  std::wstring all = Wide(list);
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t comma = all.find(L',', start);
+    if (comma == std::wstring::npos)
+      comma = all.size();
+    result.push_back(all.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return result;
+}
+
+std::vector<HWND> TopLevelWindows()
+{
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND window, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+HWND FindTopLevel(const std::vector<std::wstring>& classes)
+{
+  for (HWND window : TopLevelWindows()) {
+    std::wstring name = ClassOf(window);
+    for (const std::wstring& wanted : classes)
+      if (name == wanted)
+        return window;
+  }
+  return nullptr;
+}
+
+// Keeps this thread's queue served while waiting: another process's modal box can send
+// us messages, and a plain Sleep would then hold it up.
+void Pause(DWORD milliseconds)
+{
+  DWORD end = GetTickCount() + milliseconds;
+  for (;;) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageW(&message);
+    DWORD now = GetTickCount();
+    if (int(end - now) <= 0)
+      return;
+    (void)MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+  }
+}
+
+template <typename Found>
+bool WaitFor(DWORD timeout, Found found)
+{
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (found())
+      return true;
+    if (GetTickCount() - start >= timeout)
+      return false;
+    Pause(20);
+  }
+}
+
+std::string Describe(HWND window)
+{
+  // A window that vanished meanwhile reports zeros, which no assertion takes for a saver.
+  RECT rect{};
+  (void)GetWindowRect(window, &rect);
+  RECT client{};
+  (void)GetClientRect(window, &client);
+  DWORD processId = 0;
+  (void)GetWindowThreadProcessId(window, &processId);
+  std::string json = "{";
+  json += "\"hwnd\": " + Handle(window);
+  json += ", \"class\": " + Quoted(ClassOf(window));
+  json += ", \"text\": " + Quoted(TextOf(window));
+  json += ", \"pid\": " + std::to_string(processId);
+  json += ", \"style\": " + std::to_string(static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)));
+  json += ", \"exstyle\": " + std::to_string(static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+  json += ", \"rect\": [" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " +
+          std::to_string(rect.right) + ", " + std::to_string(rect.bottom) + "]";
+  json += ", \"client\": [" + std::to_string(client.right) + ", " + std::to_string(client.bottom) + "]";
+  json += std::string(", \"visible\": ") + (IsWindowVisible(window) ? "true" : "false");
+  json += std::string(", \"zoomed\": ") + (IsZoomed(window) ? "true" : "false");
+  json += ", \"owner\": " + Handle(GetWindow(window, GW_OWNER));
+  json += ", \"parent\": " + Handle(GetAncestor(window, GA_PARENT));
+  json += ", \"classCursor\": " + Handle(reinterpret_cast<void*>(GetClassLongPtrW(window, GCLP_HCURSOR)));
+  json += "}";
+  return json;
+}
+
+int Usage()
+{
+  std::fputs(
+      "usage: driver find CLASS[,CLASS...] [timeout-ms] [visible]\n"
+      "       driver gone CLASS[,CLASS...] [timeout-ms]\n"
+      "       driver windows\n"
+      "       driver children HWND\n"
+      "       driver screen [x y width height] [bmp-file]\n"
+      "       driver flag [off]\n"
+      "       driver cursor\n"
+      "       driver close HWND\n"
+      "       driver key HWND VK\n"
+      "       driver sync HWND\n"
+      "       driver string FILE ID\n"
+      "       driver host [seconds [x y width height]]\n",
+      stderr);
+  return 2;
+}
+
+HWND ParseHandle(const char* text)
+{
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(text, nullptr, 0)));
+}
+
+int Find(int argc, char** argv)
+{
+  if (argc < 3)
+    return Usage();
+  std::vector<std::wstring> classes = SplitClasses(argv[2]);
+  DWORD timeout = argc > 3 ? DWORD(std::strtoul(argv[3], nullptr, 0)) : 10000;
+  bool mustBeVisible = argc > 4 && std::string(argv[4]) == "visible";
+  HWND found = nullptr;
+  WaitFor(timeout, [&] {
+    found = FindTopLevel(classes);
+    return found && (!mustBeVisible || IsWindowVisible(found));
+  });
+  if (!found || (mustBeVisible && !IsWindowVisible(found))) {
+    std::puts("null");
+    return 1;
+  }
+  std::puts(Describe(found).c_str());
+  return 0;
+}
+
+int Gone(int argc, char** argv)
+{
+  if (argc < 3)
+    return Usage();
+  std::vector<std::wstring> classes = SplitClasses(argv[2]);
+  DWORD timeout = argc > 3 ? DWORD(std::strtoul(argv[3], nullptr, 0)) : 10000;
+  bool gone = WaitFor(timeout, [&] { return FindTopLevel(classes) == nullptr; });
+  std::puts(gone ? "true" : "false");
+  return gone ? 0 : 1;
+}
+
+int Windows()
+{
+  std::string json = "[";
+  for (HWND window : TopLevelWindows()) {
+    if (json.size() > 1)
+      json += ",\n ";
+    json += Describe(window);
+  }
+  std::puts((json + "]").c_str());
+  return 0;
+}
+
+int Children(int argc, char** argv)
+{
+  if (argc < 3)
+    return Usage();
+  std::vector<HWND> children;
+  EnumChildWindows(
+      ParseHandle(argv[2]),
+      [](HWND window, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children));
+  std::string json = "[";
+  for (HWND child : children) {
+    if (json.size() > 1)
+      json += ",\n ";
+    json += Describe(child);
+  }
+  std::puts((json + "]").c_str());
+  return 0;
+}
+
+struct ScreenDC {
+  HDC Handle = GetDC(nullptr);
+  ~ScreenDC() { (void)ReleaseDC(nullptr, Handle); }
+};
+
+struct MemoryDC {
+  HDC Handle;
+  explicit MemoryDC(HDC like) : Handle(CreateCompatibleDC(like)) {}
+  ~MemoryDC() { (void)DeleteDC(Handle); }
+};
+
+struct Selection {
+  HDC Dc;
+  HGDIOBJ Old;
+  Selection(HDC dc, HGDIOBJ object) : Dc(dc), Old(SelectObject(dc, object)) {}
+  ~Selection() { (void)SelectObject(Dc, Old); }
+};
+
+struct Section {
+  HBITMAP Handle = nullptr;
+  ~Section()
+  {
+    if (Handle)
+      (void)DeleteObject(Handle);
+  }
+};
+
+bool SaveBmp(const char* path, const BITMAPINFOHEADER& header, const uint32_t* pixels)
+{
+  FILE* file = std::fopen(path, "wb");
+  if (!file)
+    return false;
+  DWORD imageSize = DWORD(header.biWidth) * DWORD(-header.biHeight) * 4;
+  BITMAPFILEHEADER fileHeader{};
+  fileHeader.bfType = 0x4D42;
+  fileHeader.bfOffBits = sizeof fileHeader + sizeof header;
+  fileHeader.bfSize = fileHeader.bfOffBits + imageSize;
+  bool written = std::fwrite(&fileHeader, sizeof fileHeader, 1, file) == 1 &&
+                 std::fwrite(&header, sizeof header, 1, file) == 1 &&
+                 std::fwrite(pixels, imageSize, 1, file) == 1;
+  return std::fclose(file) == 0 && written;
+}
+
+// Copies a rectangle of the screen into a 32-bit top-down DIB and counts black, white
+// and coloured pixels; the hash tells two frames apart.
+int Screen(int argc, char** argv)
+{
+  int x = 0, y = 0;
+  int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  if (argc >= 6) {
+    x = std::atoi(argv[2]);
+    y = std::atoi(argv[3]);
+    width = std::atoi(argv[4]);
+    height = std::atoi(argv[5]);
+  }
+  const char* bmpPath = argc == 3 ? argv[2] : argc >= 7 ? argv[6] : nullptr;
+  if (width <= 0 || height <= 0)
+    return Usage();
+
+  ScreenDC screen;
+  if (!screen.Handle) {
+    std::fputs("GetDC failed\n", stderr);
+    return 1;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  Section section;
+  section.Handle = CreateDIBSection(screen.Handle, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  MemoryDC memory(screen.Handle);
+  if (!section.Handle || !bits || !memory.Handle) {
+    std::fputs("cannot make a bitmap to copy the screen into\n", stderr);
+    return 1;
+  }
+  {
+    Selection selected(memory.Handle, section.Handle);
+    if (!BitBlt(memory.Handle, 0, 0, width, height, screen.Handle, x, y, SRCCOPY)) {
+      std::fputs("BitBlt from the screen failed\n", stderr);
+      return 1;
+    }
+  }
+  (void)GdiFlush();
+
+  const uint32_t* pixels = static_cast<const uint32_t*>(bits);
+  uint64_t black = 0, white = 0, other = 0;
+  uint64_t hash = 1469598103934665603ull;
+  for (size_t i = 0, count = size_t(width) * size_t(height); i < count; ++i) {
+    uint32_t pixel = pixels[i] & 0xFFFFFF;
+    if (pixel == 0)
+      ++black;
+    else if (pixel == 0xFFFFFF)
+      ++white;
+    else
+      ++other;
+    hash = (hash ^ pixel) * 1099511628211ull;
+  }
+  if (bmpPath && !SaveBmp(bmpPath, info.bmiHeader, pixels)) {
+    std::fprintf(stderr, "cannot write %s\n", bmpPath);
+    return 1;
+  }
+  std::printf("{\"width\": %d, \"height\": %d, \"black\": %llu, \"white\": %llu, \"other\": %llu, "
+              "\"hash\": \"%016llx\"}\n",
+              width, height, static_cast<unsigned long long>(black), static_cast<unsigned long long>(white),
+              static_cast<unsigned long long>(other), static_cast<unsigned long long>(hash));
+  return 0;
+}
+
+int Flag(int argc, char** argv)
+{
+  if (argc > 2) {
+    if (std::string(argv[2]) != "off")
+      return Usage();
+    if (!SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0)) {
+      std::fputs("SPI_SETSCREENSAVERRUNNING failed\n", stderr);
+      return 1;
+    }
+  }
+  BOOL running = FALSE;
+  if (!SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0)) {
+    std::fputs("SPI_GETSCREENSAVERRUNNING failed\n", stderr);
+    return 1;
+  }
+  std::puts(running ? "1" : "0");
+  return 0;
+}
+
+// Wine answers with the cursor of the foreground thread, which is the saver's while its
+// window is in front.
+int Cursor()
+{
+  CURSORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetCursorInfo(&info)) {
+    std::fputs("GetCursorInfo failed\n", stderr);
+    return 1;
+  }
+  HWND foreground = GetForegroundWindow();
+  std::printf("{\"showing\": %s, \"cursor\": %s, \"pos\": [%ld, %ld], \"foreground\": %s, "
+              "\"foregroundClass\": %s}\n",
+              (info.flags & CURSOR_SHOWING) ? "true" : "false", Handle(info.hCursor).c_str(), info.ptScreenPos.x,
+              info.ptScreenPos.y, Handle(foreground).c_str(), Quoted(ClassOf(foreground)).c_str());
+  return 0;
+}
+
+int Close(int argc, char** argv)
+{
+  if (argc < 3)
+    return Usage();
+  if (!PostMessageW(ParseHandle(argv[2]), WM_CLOSE, 0, 0)) {
+    std::fputs("PostMessage WM_CLOSE failed\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+int Key(int argc, char** argv)
+{
+  if (argc < 4)
+    return Usage();
+  HWND window = ParseHandle(argv[2]);
+  WPARAM key = WPARAM(std::strtoul(argv[3], nullptr, 0));
+  if (!PostMessageW(window, WM_KEYDOWN, key, 1) || !PostMessageW(window, WM_KEYUP, key, 0xC0000001)) {
+    std::fputs("PostMessage WM_KEYDOWN failed\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+// Returns once the window's thread has come back to its message loop.
+int Sync(int argc, char** argv)
+{
+  if (argc < 3)
+    return Usage();
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(ParseHandle(argv[2]), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) {
+    std::puts("false");
+    return 1;
+  }
+  std::puts("true");
+  return 0;
+}
+
+// Reads a string-table entry the way Windows' screen-saver list does, without running
+// the file.
+int String(int argc, char** argv)
+{
+  if (argc < 4)
+    return Usage();
+  HMODULE module = LoadLibraryExW(Wide(argv[2]).c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) {
+    std::fprintf(stderr, "cannot load %s as data (error %lu)\n", argv[2], GetLastError());
+    return 1;
+  }
+  const wchar_t* text = nullptr;
+  int length = LoadStringW(module, UINT(std::strtoul(argv[3], nullptr, 0)), reinterpret_cast<LPWSTR>(&text), 0);
+  std::wstring value = length > 0 ? std::wstring(text, size_t(length)) : std::wstring();
+  (void)FreeLibrary(module);
+  if (length <= 0) {
+    std::puts("null");
+    return 1;
+  }
+  std::puts(Quoted(value).c_str());
+  return 0;
+}
+
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A stand-in for the screen-saver settings page: a captioned window whose handle a
+// preview can be started in, or, given a rectangle, a plain grey backdrop with the arrow
+// cursor. Prints the handle, then serves messages until closed or the time is up.
+int Host(int argc, char** argv)
+{
+  DWORD seconds = argc > 2 ? DWORD(std::strtoul(argv[2], nullptr, 0)) : 60;
+  bool backdrop = argc >= 7;
+  int x = backdrop ? std::atoi(argv[3]) : 100, y = backdrop ? std::atoi(argv[4]) : 100;
+  int width = backdrop ? std::atoi(argv[5]) : 320, height = backdrop ? std::atoi(argv[6]) : 240;
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = HostProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  windowClass.lpszClassName = L"CosmaraTestHost";
+  if (!RegisterClassW(&windowClass)) {
+    std::fputs("RegisterClass failed\n", stderr);
+    return 1;
+  }
+  DWORD style = (backdrop ? WS_POPUP : WS_OVERLAPPEDWINDOW) | WS_VISIBLE;
+  HWND host = CreateWindowExW(0, windowClass.lpszClassName, L"Preview host", style, x, y, width, height, nullptr,
+                              nullptr, windowClass.hInstance, nullptr);
+  if (!host) {
+    std::fputs("CreateWindow failed\n", stderr);
+    return 1;
+  }
+  std::puts(Handle(host).c_str());
+  std::fflush(stdout);
+  if (!SetTimer(host, 1, seconds * 1000, nullptr)) {
+    std::fputs("SetTimer failed\n", stderr);
+    return 1;
+  }
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_TIMER && message.hwnd == host) {
+      (void)DestroyWindow(host);
+      continue;
+    }
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+  if (argc < 2)
+    return Usage();
+  std::string command = argv[1];
+  if (command == "find")
+    return Find(argc, argv);
+  if (command == "gone")
+    return Gone(argc, argv);
+  if (command == "windows")
+    return Windows();
+  if (command == "children")
+    return Children(argc, argv);
+  if (command == "screen")
+    return Screen(argc, argv);
+  if (command == "flag")
+    return Flag(argc, argv);
+  if (command == "cursor")
+    return Cursor();
+  if (command == "close")
+    return Close(argc, argv);
+  if (command == "key")
+    return Key(argc, argv);
+  if (command == "sync")
+    return Sync(argc, argv);
+  if (command == "string")
+    return String(argc, argv);
+  if (command == "host")
+    return Host(argc, argv);
+  return Usage();
+}
