@@ -1,0 +1,140 @@
+// The floor the running saver's frame cost is measured against: a full-screen window
+// that every 40 ms clears a 1920 x 1080 32-bit bitmap with memset and shows it with one
+// blit, which is the least any frame of the saver must do. It ends on a key or after the
+// number of seconds given, and prints how many frames it showed and over how long.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+constexpr int Width = 1920;
+constexpr int Height = 1080;
+constexpr UINT_PTR FrameTimer = 1;
+constexpr UINT_PTR EndTimer = 2;
+
+struct Floor {
+  HDC Memory = nullptr;
+  HBITMAP Section = nullptr;
+  HGDIOBJ Previous = nullptr;
+  void* Bits = nullptr;
+  long Frames = 0;
+  DWORD FirstFrame = 0;
+  DWORD LastFrame = 0;
+};
+
+Floor* TheFloor = nullptr;
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  Floor& floor = *TheFloor;
+  switch (message) {
+  case WM_TIMER:
+    if (wParam == EndTimer) {
+      (void)DestroyWindow(window);
+      return 0;
+    }
+    std::memset(floor.Bits, 0, size_t(Width) * Height * 4);
+    (void)InvalidateRect(window, nullptr, FALSE);
+    return 0;
+  case WM_ERASEBKGND:
+    return 1;
+  case WM_PAINT: {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (dc) {
+      (void)BitBlt(dc, 0, 0, Width, Height, floor.Memory, 0, 0, SRCCOPY);
+      EndPaint(window, &paint);
+      DWORD now = GetTickCount();
+      if (floor.Frames++ == 0)
+        floor.FirstFrame = now;
+      floor.LastFrame = now;
+    }
+    return 0;
+  }
+  case WM_KEYDOWN:
+  case WM_LBUTTONDOWN:
+    (void)DestroyWindow(window);
+    return 0;
+  case WM_SETCURSOR:
+    SetCursor(nullptr);
+    return TRUE;
+  case WM_DESTROY:
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool MakeBitmap(Floor& floor)
+{
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = Width;
+  info.bmiHeader.biHeight = -Height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  floor.Memory = CreateCompatibleDC(nullptr);
+  if (!floor.Memory)
+    return false;
+  floor.Section = CreateDIBSection(floor.Memory, &info, DIB_RGB_COLORS, &floor.Bits, nullptr, 0);
+  if (!floor.Section || !floor.Bits)
+    return false;
+  floor.Previous = SelectObject(floor.Memory, floor.Section);
+  return floor.Previous != nullptr;
+}
+
+void FreeBitmap(Floor& floor)
+{
+  if (floor.Previous)
+    (void)SelectObject(floor.Memory, floor.Previous);
+  if (floor.Section)
+    (void)DeleteObject(floor.Section);
+  if (floor.Memory)
+    (void)DeleteDC(floor.Memory);
+}
+
+int Run(HINSTANCE instance, DWORD seconds)
+{
+  Floor floor;
+  TheFloor = &floor;
+  if (!MakeBitmap(floor)) {
+    FreeBitmap(floor);
+    std::fputs("cannot make the bitmap\n", stderr);
+    return 1;
+  }
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  windowClass.lpszClassName = L"CosmaraFloor";
+  HWND window = nullptr;
+  if (RegisterClassW(&windowClass))
+    window = CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"Floor", WS_POPUP, 0, 0, Width, Height,
+                             nullptr, nullptr, instance, nullptr);
+  if (!window || !SetTimer(window, FrameTimer, 40, nullptr) ||
+      (seconds > 0 && !SetTimer(window, EndTimer, seconds * 1000, nullptr))) {
+    FreeBitmap(floor);
+    std::fputs("cannot make the window or its timers\n", stderr);
+    return 1;
+  }
+  (void)ShowWindow(window, SW_SHOWMAXIMIZED);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    (void)TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  FreeBitmap(floor);
+  std::printf("frames %ld over %lu ms\n", floor.Frames, static_cast<unsigned long>(floor.LastFrame - floor.FirstFrame));
+  return 0;
+}
+
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
+{
+  return Run(instance, DWORD(std::wcstoul(commandLine, nullptr, 10)));
+}
