@@ -68,10 +68,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions, the median stands for the benchmark: the
+        // machine is shared, and the median ignores the runs it disturbed.
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            const std::string name = run.benchmark_name();
-            Times[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                Times[run.run_name.str()] = run.GetAdjustedCPUTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                Times[run.run_name.str()] = run.GetAdjustedCPUTime();
         }
     }
     void Finalize() override

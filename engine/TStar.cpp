@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Step.h"
 #include "graphics/Image.h"
 #include "system/Random.h"
 
@@ -43,8 +44,9 @@ void TStar::Move()
 {
     // Each axis is truncated on its own: a heading close to an axis makes no
     // progress across it.
-    X += int32_t(10.0 * std::cos(Angle));
-    Y += int32_t(10.0 * std::sin(Angle));
+    const TStep step = StepFor(Angle);
+    X += step.dx;
+    Y += step.dy;
     const bool inside = X >= 0 && X < Image->Width() && Y >= 0 && Y < Image->Height();
     if (!inside)
         Respawn();
@@ -59,9 +61,11 @@ void TStar::Draw()
     const int64_t dx = int64_t(X) - X0;
     const int64_t dy = int64_t(Y) - Y0;
     // 64-bit so the ratio stays exact for any picture; an empty picture has no
-    // size to grow against.
+    // size to grow against. Most stars are pixels, which a comparison tells
+    // without the division.
     const int64_t diagonal2 = w * w + h * h;
-    const int64_t size = diagonal2 > 0 ? (15 * (dx * dx + dy * dy)) / diagonal2 : 0;
+    const int64_t scaled = 15 * (dx * dx + dy * dy);
+    const int64_t size = diagonal2 > 0 && scaled >= 2 * diagonal2 ? scaled / diagonal2 : 0;
     const TColor paint = Colored ? Color : clWhite;
 
     TBitmap* bitmap = Image->Picture()->Bitmap();

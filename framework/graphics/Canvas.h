@@ -73,6 +73,7 @@ private:
     }
     void ReleaseFont();
     void FlushGdiNow();
+    void EllipseRow(int y, int from, int to, bool edgeRow, uint32_t fill, uint32_t outline);
 
     friend class TBitmap;
     TBitmap& FBitmap;

@@ -136,3 +136,29 @@ TEST(Image, AsksToRepaintOnceUntilPainted)
     c->FillRect(Rect(0, 0, 4, 4));
     EXPECT_EQ(asked, 2);
 }
+
+// Every disc a star can be, at the centre and across each edge, against the
+// plain rule: a pixel is painted when its centre lies inside the circle.
+TEST(Canvas, DiscsMatchThePixelCentreRule)
+{
+    const int size = 64;
+    for (int r = 1; r <= 40; ++r) {
+        const struct {
+            int x, y;
+        } centres[] = {{32, 32}, {0, 32}, {63, 5}, {2, 62}, {-r + 1, 40}, {size + r - 1, 10}, {20, -r + 1}};
+        for (const auto& c : centres) {
+            TBitmap bmp;
+            bmp.SetSize(size, size);
+            TCanvas* canvas = bmp.Canvas();
+            canvas->Brush.Color = canvas->Pen.Color = clWhite;
+            canvas->Ellipse(c.x - r, c.y - r, c.x + r, c.y + r);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const double dx = x + 0.5 - c.x, dy = y + 0.5 - c.y;
+                    const bool inside = dx * dx + dy * dy <= double(r) * r;
+                    ASSERT_EQ(bmp.ScanLine(y)[x] != 0, inside)
+                        << "radius " << r << " centre " << c.x << "," << c.y << " pixel " << x << "," << y;
+                }
+        }
+    }
+}
