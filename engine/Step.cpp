@@ -43,6 +43,32 @@ public:
             Cells[size_t(cell)] = sure ? Cell{int8_t(Steps[size_t(arc)].dx), int8_t(Steps[size_t(arc)].dy)}
                                        : Cell{kUnsure, 0};
         }
+        // Runs of sure cells with the same step, which a turning star crosses
+        // without asking again.
+        for (int cell = 0; cell < kCells; ++cell) {
+            const bool continues = cell > 0 && Same(cell - 1, cell);
+            RunFirst[size_t(cell)] = uint16_t(continues ? RunFirst[size_t(cell) - 1] : cell);
+        }
+        for (int cell = kCells - 1; cell >= 0; --cell) {
+            const bool continues = cell + 1 < kCells && Same(cell, cell + 1);
+            RunLast[size_t(cell)] = uint16_t(continues ? RunLast[size_t(cell) + 1] : cell);
+        }
+    }
+
+    TStep FindWithRange(double angle, double& from, double& until) const
+    {
+        from = until = angle; // empty: ask again next time
+        if (!(std::fabs(angle) <= kLargest)) return StepReference(angle);
+        const double turns = angle * (1.0 / kTwoPi);
+        const double t = turns - std::floor(turns);
+        const int cell = int(t * kCells);
+        if (cell >= kCells || Cells[size_t(cell)].Dx == kUnsure) return Slow(angle);
+        // The run's ends lie at least kMargin inside the arc; a hair more is
+        // given up for the rounding of these two lines.
+        const double turnStart = turns - t;
+        from = (turnStart + double(RunFirst[size_t(cell)]) / kCells) * kTwoPi + 1e-9;
+        until = (turnStart + double(RunLast[size_t(cell)] + 1) / kCells) * kTwoPi - 1e-9;
+        return {Cells[size_t(cell)].Dx, Cells[size_t(cell)].Dy};
     }
 
     TStep Find(double angle) const
@@ -56,6 +82,12 @@ public:
     }
 
 private:
+    bool Same(int a, int b) const
+    {
+        return Cells[size_t(a)].Dx != kUnsure && Cells[size_t(a)].Dx == Cells[size_t(b)].Dx &&
+               Cells[size_t(a)].Dy == Cells[size_t(b)].Dy;
+    }
+
     // Near an arc's end: find the arc, and where it is too close to call, ask
     // the library.
     TStep Slow(double angle) const
@@ -77,6 +109,8 @@ private:
     std::vector<double> Ends; // sorted arc ends in [0, 2 pi], 2 pi last
     std::vector<TStep> Steps; // the step inside each arc
     std::array<Cell, kCells> Cells{};
+    std::array<uint16_t, kCells> RunFirst{};
+    std::array<uint16_t, kCells> RunLast{};
 };
 
 const StepTable kTable;
@@ -88,3 +122,5 @@ TStep StepReference(double angle)
 }
 
 TStep StepFor(double angle) { return kTable.Find(angle); }
+
+TStep StepAndRange(double angle, double& from, double& until) { return kTable.FindWithRange(angle, from, until); }

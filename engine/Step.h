@@ -13,5 +13,10 @@ struct TStep {
 
 TStep StepFor(double angle);
 
+// The same, and the range of headings [from, until) around `angle` that are
+// sure to give the same step, so that a turning star asks again only when its
+// heading leaves it. The range is empty where the step had to be computed.
+TStep StepAndRange(double angle, double& from, double& until);
+
 // The plain computation, which the table must always agree with.
 TStep StepReference(double angle);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/Step.h"
 #include "graphics/Image.h"
 #include "system/Random.h"
 
@@ -44,9 +43,9 @@ void TStar::Move()
 {
     // Each axis is truncated on its own: a heading close to an axis makes no
     // progress across it.
-    const TStep step = StepFor(Angle);
-    X += step.dx;
-    Y += step.dy;
+    if (!(Angle >= StepFrom && Angle < StepUntil)) Step = StepAndRange(Angle, StepFrom, StepUntil);
+    X += Step.dx;
+    Y += Step.dy;
     const bool inside = X >= 0 && X < Image->Width() && Y >= 0 && Y < Image->Height();
     if (!inside)
         Respawn();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/Step.h"
 #include "graphics/Colors.h"
 
 class TImage;
@@ -39,4 +40,10 @@ private:
     int32_t Y = 0;
     int32_t Y0 = 0;
     double Angle = 0.0;
+
+    // The step for the current heading, valid while the heading stays in
+    // [StepFrom, StepUntil); an empty range makes Move work it out afresh.
+    TStep Step{0, 0};
+    double StepFrom = 0.0;
+    double StepUntil = 0.0;
 };

@@ -47,3 +47,33 @@ TEST(Step, TableAgreesWithTheTruncatedCosineAndSine)
     for (double odd : {0.0, -0.0, 0.1, 1e300, -1e300}) ExpectSame(odd, mismatches);
     EXPECT_EQ(mismatches, 0);
 }
+
+TEST(Step, EveryHeadingInAStepsRangeTakesThatStep)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> turn(-50.0, 50.0), share(0.0, 1.0);
+    int mismatches = 0, empty = 0;
+    for (int i = 0; i < 200000; ++i) {
+        double from, until;
+        const double angle = turn(rng);
+        const TStep step = StepAndRange(angle, from, until);
+        const TStep plain = StepReference(angle);
+        ASSERT_TRUE(step.dx == plain.dx && step.dy == plain.dy) << angle;
+        if (!(from < until)) {
+            ++empty;
+            continue;
+        }
+        ASSERT_LE(from, angle);
+        ASSERT_LT(angle, until);
+        // The ends themselves and a few points between them.
+        for (double probe : {from, std::nextafter(until, from), from + share(rng) * (until - from)}) {
+            const TStep inside = StepReference(probe);
+            if ((inside.dx != step.dx || inside.dy != step.dy) && mismatches++ == 0)
+                ADD_FAILURE() << "heading " << probe << " in [" << from << ", " << until << ") steps (" << inside.dx
+                              << "," << inside.dy << ") not (" << step.dx << "," << step.dy << ")";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    // Only headings right next to a change of step go without a range.
+    EXPECT_LT(empty, 200000 / 20);
+}
