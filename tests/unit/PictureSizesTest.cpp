@@ -1,0 +1,56 @@
+// Odd and extreme picture sizes, run under the sanitizers: no write may leave
+// the bitmap and no arithmetic may overflow, whatever the size.
+#include <gtest/gtest.h>
+
+#include "Picture.h"
+#include "TestDir.h"
+#include "engine/TCosmara.h"
+
+namespace {
+struct Size {
+    int w, h;
+    int frames;
+};
+const Size kSizes[] = {
+    {0, 0, 50},      {1, 1, 200},    {9, 100, 200}, {100, 5, 200},   {4000, 1, 400},
+    {1, 4000, 400}, {1920, 1080, 120}, {16000, 12000, 2},
+};
+} // namespace
+
+class PictureSizes : public TestDir, public ::testing::WithParamInterface<Size> {};
+
+TEST_P(PictureSizes, ManyFramesStayInsideTheBitmap)
+{
+    const Size size = GetParam();
+    for (bool colored : {true, false})
+        for (bool rotating : {true, false}) {
+            TImage image;
+            image.SetBounds(0, 0, size.w, size.h);
+            TCosmara sky(&image);
+            sky.SetColored(colored);
+            sky.SetRotating(rotating);
+            sky.SetStarCount(size.w * size.h > 100000000 ? 300 : 2000);
+            sky.Resize();
+            ASSERT_EQ(image.Picture()->Bitmap()->Width(), size.w);
+            ASSERT_EQ(image.Picture()->Bitmap()->Height(), size.h);
+            for (int i = 0; i < size.frames; ++i) sky.DrawFrame();
+            // On a huge picture, clearing every frame would take minutes: step
+            // the stars without it until many have flown far and grown.
+            const int steps = size.frames < 10 ? 1500 : 0;
+            for (int i = 0; i < steps; ++i)
+                for (const auto& star : sky.GetStars()) star->Draw();
+            for (const auto& star : sky.GetStars()) {
+                const bool tooFlat = size.h < size.w / 10;
+                if (size.w > 0 && size.h > 0 && !tooFlat) {
+                    EXPECT_GE(star->GetX(), 0);
+                    EXPECT_LT(star->GetX(), size.w);
+                    EXPECT_GE(star->GetY(), 0);
+                    EXPECT_LT(star->GetY(), size.h);
+                }
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizes, ::testing::ValuesIn(kSizes), [](const auto& info) {
+    return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+});
