@@ -1,0 +1,53 @@
+#include <windows.h>
+
+#include <string>
+
+#include "forms/CosmaraU1.h"
+#include "forms/CosmaraU2.h"
+#include "forms/CosmaraU3.h"
+#include "system/Exceptions.h"
+#include "system/SysUtils.h"
+#include "ui/Application.h"
+
+// The screen-saver host starts the program with "/s" (full screen), "/p" and
+// a window handle (preview), or anything else (settings).
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    enum class SaverMode { Saver, Preview, Settings };
+    SaverMode mode = SaverMode::Settings;
+    if (ParamCount() > 0) {
+        const std::wstring argument = LowerCase(ParamStr(1));
+        if (argument == L"/s")
+            mode = SaverMode::Saver;
+        else if (argument == L"/p")
+            mode = SaverMode::Preview;
+    }
+
+    try {
+        Application->Initialize();
+        Application->SetTitle(L"Cosmara XE");
+        switch (mode) {
+        case SaverMode::Saver:
+            Application->CreateForm(Form1);
+            break;
+        case SaverMode::Preview:
+            Application->CreateForm(Form2);
+            break;
+        case SaverMode::Settings:
+            Application->CreateForm(Form3);
+            break;
+        }
+        Application->Run();
+    } catch (const Exception& exception) {
+        Application->ShowException(exception);
+    } catch (...) {
+        // Whatever else escaped is shown as the class library shows an
+        // exception without a message: a box with no text.
+        try {
+            throw Exception(L"");
+        } catch (const Exception& exception) {
+            Application->ShowException(exception);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,148 @@
+#include "ui/Application.h"
+
+#include "system/SysUtils.h"
+
+namespace {
+TApplication TheApplication;
+} // namespace
+
+TApplication* Application = &TheApplication;
+
+// The application's own window. It never shows anything: visible, it gives
+// the program its task-bar button, and the forms' windows are owned by it.
+class TApplicationWindow : public TWinControl {
+public:
+    explicit TApplicationWindow(TApplication* application) : TWinControl(application), FApplication(application) {}
+
+    void WndProc(TMessage& message) override
+    {
+        // Closing from the task-bar button's menu closes the program.
+        if (message.Msg == WM_CLOSE) {
+            if (FApplication->MainForm())
+                FApplication->MainForm()->Close();
+            else
+                FApplication->Terminate();
+            return;
+        }
+        TWinControl::WndProc(message);
+    }
+
+protected:
+    void CreateParams(TCreateParams& params) override
+    {
+        params.WindowClassName = L"TApplication";
+        params.Caption = FApplication->Title();
+        // A caption and a system menu for the task-bar button, no size: the
+        // window is there to be listed, not to be seen.
+        params.Style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
+        params.X = GetSystemMetrics(SM_CXSCREEN) / 2;
+        params.Y = GetSystemMetrics(SM_CYSCREEN) / 2;
+        params.Width = 0;
+        params.Height = 0;
+    }
+
+private:
+    TApplication* FApplication;
+};
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication()
+{
+    while (!FForms.empty()) {
+        std::unique_ptr<TForm> form = std::move(FForms.back());
+        FForms.pop_back();
+        form->BeforeDestruction();
+        const TForm* gone = form.get();
+        form.reset();
+        if (gone == FMainForm) FMainForm = nullptr;
+    }
+    FWindow.reset();
+}
+
+void TApplication::Initialize() { (void)Handle(); }
+
+HWND TApplication::Handle()
+{
+    if (!FWindow) FWindow = std::make_unique<TApplicationWindow>(this);
+    return FWindow->Handle();
+}
+
+void TApplication::SetTitle(const std::wstring& title)
+{
+    FTitle = title;
+    if (FWindow && FWindow->HandleAllocated() && !SetWindowTextW(FWindow->Handle(), FTitle.c_str()))
+        throw EOSError(LastOSError());
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form)
+{
+    TForm* added = form.get();
+    FForms.push_back(std::move(form));
+    added->AfterConstruction();
+    if (!FMainForm) {
+        FMainForm = added;
+        added->HandleNeeded();
+    }
+}
+
+void TApplication::MainFormShowing() { (void)ShowWindow(Handle(), SW_SHOWNOACTIVATE); }
+
+void TApplication::Run()
+{
+    if (FMainForm && !FMainForm->Visible()) FMainForm->Show();
+    MSG message;
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) break; // WM_QUIT, posted by Terminate
+        if (got == -1) throw EOSError(LastOSError());
+        (void)TranslateMessage(&message);
+        (void)DispatchMessageW(&message);
+    }
+    FTerminated = true;
+}
+
+void TApplication::Terminate()
+{
+    if (FTerminated) return;
+    FTerminated = true;
+    // The loop ends when it reaches the quit message, after what is queued
+    // before it has been dispatched.
+    PostQuitMessage(0);
+}
+
+void TApplication::ShowException(const Exception& exception) noexcept
+{
+    try {
+        const std::wstring text = MessageForDisplay(exception.Message());
+        // Owned by the active form, the box stays above it even when the form
+        // is topmost, and the form takes no input while the box is open.
+        HWND owner = GetActiveWindow();
+        if (!owner && FWindow && FWindow->HandleAllocated()) owner = FWindow->Handle();
+        (void)MessageBoxW(owner, text.c_str(), FTitle.c_str(), MB_ICONERROR | MB_OK);
+    } catch (...) {
+        // Out of memory for the text: there is nothing left to show it with.
+    }
+}
+
+void TApplication::HandleException(TObject* sender) noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (const Exception& exception) {
+            if (OnException)
+                OnException(sender, exception);
+            else
+                ShowException(exception);
+        } catch (...) {
+            const Exception blank(L"");
+            if (OnException)
+                OnException(sender, blank);
+            else
+                ShowException(blank);
+        }
+    } catch (...) {
+        // OnException itself failed; the message loop must go on regardless.
+    }
+}

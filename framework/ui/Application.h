@@ -1,0 +1,90 @@
+#pragma once
+// The application object: its own hidden top-level window, which carries the
+// program's task-bar button and owns the forms' windows; the forms it
+// creates and destroys; the message loop; the exception display.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "system/Exceptions.h"
+#include "ui/Controls.h"
+#include "ui/Forms.h"
+
+class TApplicationWindow;
+
+using TExceptionEvent = std::function<void(TObject*, const Exception&)>;
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    // Destroys the forms, newest first (their OnDestroy runs), then the
+    // application's window.
+    ~TApplication() override;
+
+    void Initialize();
+    const std::wstring& Title() const { return FTitle; }
+    void SetTitle(const std::wstring& title);
+    // The application's window, made on first use.
+    HWND Handle();
+
+    // Makes a form owned by the application. `reference` holds the new form
+    // while its constructor runs and goes back to null if the constructor
+    // fails. The first form becomes the main form, and its window is made
+    // (hidden) before CreateForm returns.
+    template <class T>
+    void CreateForm(T*& reference);
+    TForm* MainForm() const { return FMainForm; }
+
+    // Shows the main form unless it is visible already, then dispatches
+    // messages until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+
+    // A message box captioned with the title: error icon, OK, the message with
+    // its full stop.
+    void ShowException(const Exception& exception) noexcept;
+    // For catch blocks: shows the exception being handled, an Exception as it
+    // is and anything else as an Exception with no text. OnException, when
+    // set, is called instead of ShowException.
+    void HandleException(TObject* sender) noexcept;
+    TExceptionEvent OnException;
+
+    // The main form is being shown: the application's window comes up too, so
+    // the program gets its task-bar button (which a form may hide again).
+    void MainFormShowing();
+
+private:
+    void AddForm(std::unique_ptr<TForm> form);
+
+    std::wstring FTitle;
+    std::unique_ptr<TApplicationWindow> FWindow;
+    std::vector<std::unique_ptr<TForm>> FForms;
+    TForm* FMainForm = nullptr;
+    bool FTerminated = false;
+};
+
+// The one application of the process.
+extern TApplication* Application;
+
+template <class T>
+void TApplication::CreateForm(T*& reference)
+{
+    // The storage comes first, so that the form's address can be handed out
+    // before its constructor runs.
+    void* storage = ::operator new(sizeof(T));
+    reference = static_cast<T*>(storage);
+    T* form;
+    try {
+        form = new (storage) T(this);
+    } catch (...) {
+        reference = nullptr;
+        ::operator delete(storage);
+        throw;
+    }
+    AddForm(std::unique_ptr<TForm>(form));
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The base of everything that owns a window: one window procedure for all of
+// them, a replaceable WindowProc, and creation from TCreateParams.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "graphics/Colors.h"
+#include "graphics/Image.h"
+#include "system/Classes.h"
+
+// A message as the window procedure got it; handlers fill in Result.
+struct TMessage {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    LRESULT Result;
+};
+
+using TWndMethod = std::function<void(TMessage&)>;
+
+// Shift state bits, in the order the class library numbers them.
+enum : TShiftState { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
+
+using TKeyEvent = std::function<void(TObject*, WORD&, TShiftState)>;
+
+// An event bound to a handler of an object, as a form binds its design's
+// events: OnCreate = Method(this, &TForm1::FormCreate).
+template <class TOwner, class... TArgs>
+std::function<void(TArgs...)> Method(TOwner* owner, void (TOwner::*handler)(TArgs...))
+{
+    return [owner, handler](TArgs... args) { (owner->*handler)(args...); };
+}
+
+// System colours are negative: 0xFF000000 plus the GetSysColor index.
+constexpr TColor clBtnFace = TColor(0xFF00000Fu);
+constexpr TColor clWindowText = TColor(0xFF000008u);
+COLORREF ColorToRGB(TColor color);
+
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* owner) : FOwner(owner) {}
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+    TComponent* Owner() const { return FOwner; }
+
+private:
+    TComponent* FOwner;
+};
+
+struct TCreateParams {
+    std::wstring WindowClassName;
+    std::wstring Caption;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = CW_USEDEFAULT;
+    int Y = CW_USEDEFAULT;
+    int Width = CW_USEDEFAULT;
+    int Height = CW_USEDEFAULT;
+    HWND WndParent = nullptr; // the parent of a child window, the owner of a top-level one
+};
+
+class TWinControl : public TComponent {
+public:
+    ~TWinControl() override;
+
+    // The window, made on first use; raises EOSError when Windows refuses it.
+    HWND Handle();
+    bool HandleAllocated() const { return FHandle != nullptr; }
+    void HandleNeeded() { (void)Handle(); }
+
+    // Every message of the window goes through WindowProc, which leads to
+    // WndProc unless someone puts a handler of their own in between (and
+    // calls WndProc for what they do not handle).
+    TWndMethod WindowProc;
+    virtual void WndProc(TMessage& message);
+
+    // Sends a message through WindowProc without Windows in between.
+    LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+protected:
+    explicit TWinControl(TComponent* owner);
+
+    virtual void CreateParams(TCreateParams& params) = 0;
+    virtual void CreateWnd();
+    void DestroyHandle();
+    // Windows' own handling of the message: DefWindowProcW for our window
+    // classes. A control built on a system class (BUTTON, a track bar) puts
+    // that class's procedure here when it subclasses the window.
+    void DefaultHandler(TMessage& message);
+
+    HWND FHandle = nullptr;
+    WNDPROC FDefWndProc = DefWindowProcW;
+
+private:
+    static LRESULT CALLBACK StdWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    void Detach();
+};

@@ -1,0 +1,475 @@
+#include "ui/Forms.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "system/Exceptions.h"
+#include "system/SysUtils.h"
+#include "ui/Application.h"
+
+namespace {
+
+TShiftState KeyShiftState()
+{
+    TShiftState shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+    if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+    return shift;
+}
+
+TShiftState MouseShiftState(WPARAM keys)
+{
+    TShiftState shift = 0;
+    if (keys & MK_SHIFT) shift |= ssShift;
+    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+    if (keys & MK_CONTROL) shift |= ssCtrl;
+    if (keys & MK_LBUTTON) shift |= ssLeft;
+    if (keys & MK_RBUTTON) shift |= ssRight;
+    if (keys & MK_MBUTTON) shift |= ssMiddle;
+    return shift;
+}
+
+RECT WindowRectFor(HWND window, int clientWidth, int clientHeight)
+{
+    RECT rect = {0, 0, clientWidth, clientHeight};
+    const DWORD style = DWORD(GetWindowLongPtrW(window, GWL_STYLE));
+    const DWORD exStyle = DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    if (!AdjustWindowRectEx(&rect, style, FALSE, exStyle)) throw EOSError(LastOSError());
+    return rect;
+}
+
+} // namespace
+
+TForm::TForm(TComponent* owner, std::wstring className) : TWinControl(owner), FClassName(std::move(className)) {}
+
+TForm::~TForm()
+{
+    // The timers go before the window that they tick on.
+    FTimers.clear();
+    DestroyHandle();
+}
+
+void TForm::Loaded()
+{
+    FLoading = false;
+    if (OldCreateOrder) DoCreate();
+    if (FVisible) {
+        FVisible = false;
+        Show();
+    }
+}
+
+void TForm::Destroying()
+{
+    if (OldCreateOrder) DoDestroy();
+}
+
+void TForm::AfterConstruction()
+{
+    if (!OldCreateOrder) DoCreate();
+}
+
+void TForm::BeforeDestruction()
+{
+    if (!OldCreateOrder) DoDestroy();
+}
+
+void TForm::DoCreate()
+{
+    if (FCreated) return;
+    FCreated = true;
+    try {
+        if (OnCreate) OnCreate(this);
+    } catch (...) {
+        Application->HandleException(this);
+    }
+}
+
+void TForm::DoDestroy()
+{
+    if (FDestroyed) return;
+    FDestroyed = true;
+    // A box about an exception in OnDestroy runs a message loop; no tick
+    // must reach a form that is taking itself apart.
+    for (auto& timer : FTimers) timer->SetEnabled(false);
+    try {
+        if (OnDestroy) OnDestroy(this);
+    } catch (...) {
+        Application->HandleException(this);
+    }
+}
+
+TImage* TForm::AddImage()
+{
+    FImages.push_back(std::make_unique<TImage>());
+    TImage* image = FImages.back().get();
+    image->OnInvalidate = [this, image] {
+        if (!FHandle) return;
+        const RECT rect = {image->Left(), image->Top(), image->Left() + image->Width(), image->Top() + image->Height()};
+        // No erase: the paint covers every pixel of the rectangle.
+        (void)InvalidateRect(FHandle, &rect, FALSE);
+    };
+    return image;
+}
+
+TTimer* TForm::AddTimer()
+{
+    FTimers.push_back(std::make_unique<TTimer>(this));
+    return FTimers.back().get();
+}
+
+int TForm::Scale(int value) const
+{
+    if (!Scaled) return value;
+    TWindowDC screen;
+    if (!screen.DC()) return value;
+    return MulDiv(value, GetDeviceCaps(screen.DC(), LOGPIXELSY), 96);
+}
+
+void TForm::CreateParams(TCreateParams& params)
+{
+    params.WindowClassName = FClassName;
+    params.Caption = FCaption;
+    switch (BorderStyle) {
+    case bsNone:
+        params.Style = WS_POPUP;
+        break;
+    case bsDialog:
+        params.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+        params.ExStyle = WS_EX_DLGMODALFRAME;
+        break;
+    case bsSizeable:
+        params.Style = WS_OVERLAPPEDWINDOW;
+        break;
+    }
+    params.Style |= WS_CLIPCHILDREN;
+    if (FormStyle == fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
+    if (FParentWindow) {
+        params.Style = (params.Style & ~DWORD(WS_POPUP)) | WS_CHILD | WS_CLIPSIBLINGS;
+        params.ExStyle &= ~DWORD(WS_EX_TOPMOST);
+        params.WndParent = FParentWindow;
+    } else {
+        // Owned by the application's window: the form has no task-bar button
+        // of its own and stays above its owner.
+        params.WndParent = Application->Handle();
+    }
+
+    RECT rect = {0, 0, Scale(FClientWidth), Scale(FClientHeight)};
+    if (!AdjustWindowRectEx(&rect, params.Style, FALSE, params.ExStyle)) throw EOSError(LastOSError());
+    params.Width = rect.right - rect.left;
+    params.Height = rect.bottom - rect.top;
+    if (Position == poDefault) {
+        // Windows places an overlapped window; a pop-up or child one goes to
+        // (0, 0) of its screen or parent.
+        params.X = CW_USEDEFAULT;
+        params.Y = CW_USEDEFAULT;
+    } else {
+        params.X = Scale(FLeft);
+        params.Y = Scale(FTop);
+    }
+}
+
+void TForm::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    for (auto& timer : FTimers) timer->UpdateTimer();
+}
+
+void TForm::SetColor(TColor color)
+{
+    if (color == FColor) return;
+    FColor = color;
+    FBrush.Reset();
+    if (FHandle) (void)InvalidateRect(FHandle, nullptr, FALSE);
+}
+
+HBRUSH TForm::BackgroundBrush()
+{
+    if (!FBrush.Get()) {
+        HBRUSH brush = CreateSolidBrush(ColorToRGB(FColor));
+        if (!brush) throw EOutOfResources(L"Out of system resources");
+        FBrush.Reset(brush);
+    }
+    return FBrush.Get();
+}
+
+void TForm::SetCaption(const std::wstring& caption)
+{
+    if (caption == FCaption) return;
+    FCaption = caption;
+    if (FHandle && !SetWindowTextW(FHandle, FCaption.c_str())) throw EOSError(LastOSError());
+}
+
+int TForm::Left() const
+{
+    if (!FHandle) return FLeft;
+    RECT rect;
+    if (!GetWindowRect(FHandle, &rect)) return FLeft;
+    if (FParentWindow) (void)MapWindowPoints(nullptr, FParentWindow, reinterpret_cast<POINT*>(&rect), 2);
+    return rect.left;
+}
+
+int TForm::Top() const
+{
+    if (!FHandle) return FTop;
+    RECT rect;
+    if (!GetWindowRect(FHandle, &rect)) return FTop;
+    if (FParentWindow) (void)MapWindowPoints(nullptr, FParentWindow, reinterpret_cast<POINT*>(&rect), 2);
+    return rect.top;
+}
+
+void TForm::SetLeft(int left)
+{
+    FLeft = left;
+    if (FLoading || !FHandle) return;
+    if (!SetWindowPos(FHandle, nullptr, FLeft, Top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
+        throw EOSError(LastOSError());
+}
+
+void TForm::SetTop(int top)
+{
+    FTop = top;
+    if (FLoading || !FHandle) return;
+    if (!SetWindowPos(FHandle, nullptr, Left(), FTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
+        throw EOSError(LastOSError());
+}
+
+int TForm::ClientWidth() const
+{
+    RECT rect;
+    if (FHandle && GetClientRect(FHandle, &rect)) return rect.right;
+    return FClientWidth;
+}
+
+int TForm::ClientHeight() const
+{
+    RECT rect;
+    if (FHandle && GetClientRect(FHandle, &rect)) return rect.bottom;
+    return FClientHeight;
+}
+
+void TForm::SetClientWidth(int width)
+{
+    if (FLoading) {
+        FClientWidth = width;
+        return;
+    }
+    HandleNeeded();
+    SizeClientArea(width, ClientHeight());
+}
+
+void TForm::SetClientHeight(int height)
+{
+    if (FLoading) {
+        FClientHeight = height;
+        return;
+    }
+    HandleNeeded();
+    SizeClientArea(ClientWidth(), height);
+}
+
+void TForm::SizeClientArea(int width, int height)
+{
+    FClientWidth = width;
+    FClientHeight = height;
+    const RECT rect = WindowRectFor(FHandle, width, height);
+    if (!SetWindowPos(FHandle, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+        throw EOSError(LastOSError());
+}
+
+void TForm::SetParentWindow(HWND parent)
+{
+    if (parent == FParentWindow) return;
+    FParentWindow = parent;
+    if (!FHandle) return;
+    // Windows cannot turn a top-level window into a child in place: the
+    // window is made anew with the new parent.
+    const bool wasVisible = FVisible;
+    DestroyHandle();
+    FVisible = false;
+    HandleNeeded();
+    if (wasVisible) Show();
+}
+
+void TForm::SetVisible(bool visible)
+{
+    if (FLoading) {
+        FVisible = visible;
+        return;
+    }
+    if (visible == FVisible) return;
+    if (!visible) {
+        FVisible = false;
+        (void)ShowWindow(Handle(), SW_HIDE); // returns the previous state, not success
+        return;
+    }
+    HandleNeeded();
+    const bool mainForm = !Application->MainForm() || Application->MainForm() == this;
+    if (mainForm && !FParentWindow) Application->MainFormShowing();
+    // OnShow comes before the window appears: a form may still change what
+    // is shown with it (the forms hide the application's window here).
+    if (OnShow) OnShow(this);
+    if (Position == poScreenCenter && !FParentWindow) {
+        RECT rect;
+        if (GetWindowRect(FHandle, &rect)) {
+            const int x = (GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left)) / 2;
+            const int y = (GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top)) / 2;
+            (void)SetWindowPos(FHandle, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    FVisible = true;
+    (void)ShowWindow(FHandle, WindowState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+}
+
+void TForm::Close()
+{
+    if (Application->MainForm() == this)
+        Application->Terminate();
+    else
+        Hide();
+}
+
+void TForm::WndProc(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_PAINT:
+        Paint();
+        return;
+    case WM_ERASEBKGND:
+        // Erasing first and drawing the image after it would flash the
+        // background on every frame; WM_PAINT fills what no image covers.
+        message.Result = 1;
+        return;
+    case WM_SIZE:
+        if (message.WParam != SIZE_MINIMIZED) {
+            // The images take the new size before OnResize looks at them.
+            AlignImages(LOWORD(message.LParam), HIWORD(message.LParam));
+            if (OnResize) OnResize(this);
+        }
+        break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        KeyDown(message);
+        return;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        MouseMessage(message);
+        break;
+    case WM_SETCURSOR:
+        if (SetImageCursor(message)) {
+            message.Result = TRUE;
+            return;
+        }
+        break;
+    case WM_TIMER:
+        for (auto& timer : FTimers) {
+            if (timer->IsMine(message.WParam)) {
+                timer->Tick();
+                return;
+            }
+        }
+        break;
+    case WM_CLOSE:
+        // Windows would destroy the window; the form's life ends with the
+        // application instead.
+        Close();
+        return;
+    case WM_SETTEXT:
+        DefaultHandler(message);
+        // Someone else may set the text too (another program, a test).
+        if (message.Result && message.LParam) {
+            const wchar_t* text = reinterpret_cast<const wchar_t*>(message.LParam);
+            if (FCaption != text) FCaption = text;
+        }
+        return;
+    case WM_SYSCOLORCHANGE:
+        FBrush.Reset();
+        (void)InvalidateRect(FHandle, nullptr, FALSE);
+        break;
+    }
+    TWinControl::WndProc(message);
+}
+
+void TForm::AlignImages(int clientWidth, int clientHeight)
+{
+    for (auto& image : FImages)
+        if (image->Align == alClient) image->SetBounds(0, 0, clientWidth, clientHeight);
+}
+
+void TForm::Paint()
+{
+    TPaintScope paint(FHandle);
+    HDC dc = paint.DC();
+    if (!dc) return;
+    for (auto& image : FImages) {
+        image->Painted();
+        if (image->Picture()->Empty()) continue;
+        TBitmap* bitmap = image->Picture()->Bitmap();
+        const int width = std::min(bitmap->Width(), image->Width());
+        const int height = std::min(bitmap->Height(), image->Height());
+        if (width <= 0 || height <= 0) continue;
+        // One blit per image, unscaled; a failed one leaves the old picture
+        // until the next frame.
+        (void)BitBlt(dc, image->Left(), image->Top(), width, height, static_cast<HDC>(bitmap->DC()), 0, 0, SRCCOPY);
+        (void)ExcludeClipRect(dc, image->Left(), image->Top(), image->Left() + width, image->Top() + height);
+    }
+    (void)FillRect(dc, &paint.Rect(), BackgroundBrush());
+}
+
+void TForm::KeyDown(TMessage& message)
+{
+    WORD key = WORD(message.WParam);
+    if (OnKeyDown) OnKeyDown(this, key, KeyShiftState());
+    // A handler that takes the key (sets it to 0) keeps it from Windows, which
+    // turns Alt+F4 into a close and F10 into the system menu.
+    if (key != 0) DefaultHandler(message);
+}
+
+TImage* TForm::ImageAt(int x, int y) const
+{
+    // The last image added lies on top.
+    for (auto it = FImages.rbegin(); it != FImages.rend(); ++it) {
+        const TImage* image = it->get();
+        if (x >= image->Left() && x < image->Left() + image->Width() && y >= image->Top() &&
+            y < image->Top() + image->Height())
+            return it->get();
+    }
+    return nullptr;
+}
+
+void TForm::MouseMessage(const TMessage& message)
+{
+    const int x = GET_X_LPARAM(message.LParam);
+    const int y = GET_Y_LPARAM(message.LParam);
+    TImage* image = ImageAt(x, y);
+    if (!image) return;
+    const TShiftState shift = MouseShiftState(message.WParam);
+    const int imageX = x - image->Left();
+    const int imageY = y - image->Top();
+    if (message.Msg == WM_MOUSEMOVE) {
+        if (image->OnMouseMove) image->OnMouseMove(image, shift, imageX, imageY);
+        return;
+    }
+    const TMouseButton button =
+        message.Msg == WM_LBUTTONDOWN ? mbLeft : message.Msg == WM_RBUTTONDOWN ? mbRight : mbMiddle;
+    if (image->OnMouseDown) image->OnMouseDown(image, button, shift, imageX, imageY);
+}
+
+bool TForm::SetImageCursor(const TMessage& message)
+{
+    if (reinterpret_cast<HWND>(message.WParam) != FHandle || LOWORD(message.LParam) != HTCLIENT) return false;
+    POINT point;
+    if (!GetCursorPos(&point) || !ScreenToClient(FHandle, &point)) return false;
+    const TImage* image = ImageAt(point.x, point.y);
+    const TCursor cursor = image ? image->Cursor : crDefault;
+    if (cursor == crNone)
+        (void)SetCursor(nullptr);
+    else
+        (void)SetCursor(LoadCursorW(nullptr, cursor == crHandPoint ? IDC_HAND : IDC_ARROW));
+    return true;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// A top-level window built from its design: the properties a designer's form
+// file holds, the form's events, and the images and timers it owns.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/Image.h"
+#include "ui/Controls.h"
+#include "ui/ScopedGdi.h"
+#include "ui/Timer.h"
+
+enum TFormBorderStyle { bsNone, bsSizeable, bsDialog };
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TWindowState { wsNormal, wsMaximized };
+enum TPosition { poDesigned, poDefault, poScreenCenter };
+
+class TForm : public TWinControl {
+public:
+    ~TForm() override;
+
+    // Designed properties. They are read when the window is made, which is
+    // after the design has been loaded.
+    TFormBorderStyle BorderStyle = bsSizeable;
+    TFormStyle FormStyle = fsNormal;
+    TWindowState WindowState = wsNormal;
+    TPosition Position = poDesigned;
+    // Scale the designed size and position by the screen's pixels per inch
+    // over 96. The program is not DPI-aware, so Windows reports 96 and
+    // scales whole windows itself where the screen is denser.
+    bool Scaled = true;
+    // True: OnCreate runs at the end of the constructor (Loaded) and OnDestroy
+    // at the start of the destructor (Destroying). False: the application runs
+    // them after construction and before destruction.
+    bool OldCreateOrder = false;
+
+    TColor Color() const { return FColor; }
+    void SetColor(TColor color);
+    // Writes the window text only when it differs from the current one.
+    const std::wstring& Caption() const { return FCaption; }
+    void SetCaption(const std::wstring& caption);
+
+    int Left() const;
+    int Top() const;
+    void SetLeft(int left);
+    void SetTop(int top);
+    // Once the design is loaded, setting a client size makes the window if
+    // there is none yet, then sizes it.
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void SetClientWidth(int width);
+    void SetClientHeight(int height);
+
+    // A form with a parent window is a child window of it (a host program's
+    // window), not a top-level window. Changing it makes the window anew.
+    HWND ParentWindow() const { return FParentWindow; }
+    void SetParentWindow(HWND parent);
+
+    bool Visible() const { return FVisible; }
+    // While the design loads this only records the designed value; the form
+    // shows itself when loading ends.
+    void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Closing the main form ends the application; any other form hides.
+    void Close();
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnResize;
+    TKeyEvent OnKeyDown;
+
+    void WndProc(TMessage& message) override;
+
+    // The application's side of OldCreateOrder = false.
+    void AfterConstruction();
+    void BeforeDestruction();
+
+protected:
+    // `className` is the window class: forms are found by it from outside.
+    TForm(TComponent* owner, std::wstring className);
+
+    // Components of the design, owned by the form.
+    TImage* AddImage();
+    TTimer* AddTimer();
+
+    // The last statement of a form's constructor: the design is complete, so
+    // OnCreate runs (exceptions shown, construction goes on) and a form
+    // designed visible shows itself.
+    void Loaded();
+    // The first statement of a form's destructor, while its members are alive.
+    void Destroying();
+
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+
+private:
+    void DoCreate();
+    void DoDestroy();
+    void Paint();
+    void AlignImages(int clientWidth, int clientHeight);
+    void KeyDown(TMessage& message);
+    void MouseMessage(const TMessage& message);
+    bool SetImageCursor(const TMessage& message);
+    TImage* ImageAt(int x, int y) const;
+    HBRUSH BackgroundBrush();
+    void SizeClientArea(int width, int height);
+    int Scale(int value) const;
+
+    std::wstring FClassName;
+    std::wstring FCaption;
+    TColor FColor = clBtnFace;
+    int FLeft = 0;
+    int FTop = 0;
+    int FClientWidth = 0;
+    int FClientHeight = 0;
+    HWND FParentWindow = nullptr;
+    bool FLoading = true;
+    bool FVisible = false;
+    bool FCreated = false;
+    bool FDestroyed = false;
+    TGdiObject<HBRUSH> FBrush;
+    std::vector<std::unique_ptr<TImage>> FImages;
+    std::vector<std::unique_ptr<TTimer>> FTimers;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// Paired GDI calls as scope objects, so nothing leaks on any path, an
+// exception's included.
+#include <windows.h>
+
+// Owns a GDI object (brush, pen, font, bitmap) and deletes it.
+template <class THandle>
+class TGdiObject {
+public:
+    TGdiObject() = default;
+    explicit TGdiObject(THandle handle) : FHandle(handle) {}
+    ~TGdiObject() { Reset(); }
+    TGdiObject(const TGdiObject&) = delete;
+    TGdiObject& operator=(const TGdiObject&) = delete;
+
+    THandle Get() const { return FHandle; }
+    void Reset(THandle handle = nullptr)
+    {
+        // Fails only for an object still selected into a DC, which none of
+        // ours is when it is replaced.
+        if (FHandle) (void)DeleteObject(FHandle);
+        FHandle = handle;
+    }
+
+private:
+    THandle FHandle = nullptr;
+};
+
+// GetDC ... ReleaseDC of a window, or of the screen for a null window.
+class TWindowDC {
+public:
+    explicit TWindowDC(HWND window = nullptr) : FWindow(window), FDC(GetDC(window)) {}
+    ~TWindowDC()
+    {
+        if (FDC) (void)ReleaseDC(FWindow, FDC);
+    }
+    TWindowDC(const TWindowDC&) = delete;
+    TWindowDC& operator=(const TWindowDC&) = delete;
+
+    HDC DC() const { return FDC; }
+
+private:
+    HWND FWindow;
+    HDC FDC;
+};
+
+// BeginPaint ... EndPaint.
+class TPaintScope {
+public:
+    explicit TPaintScope(HWND window) : FWindow(window) { FDC = BeginPaint(window, &FPaint); }
+    ~TPaintScope() { (void)EndPaint(FWindow, &FPaint); }
+    TPaintScope(const TPaintScope&) = delete;
+    TPaintScope& operator=(const TPaintScope&) = delete;
+
+    // Null when Windows had no device context to give.
+    HDC DC() const { return FDC; }
+    const RECT& Rect() const { return FPaint.rcPaint; }
+
+private:
+    HWND FWindow;
+    PAINTSTRUCT FPaint = {};
+    HDC FDC;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// A timer of a window: SetTimer on the owner's window, so its ticks are
+// WM_TIMER messages of the one message loop. Windows keeps at most one
+// WM_TIMER waiting per timer, so a slow tick delays the next one instead of
+// letting them pile up.
+#include <windows.h>
+
+#include "system/Classes.h"
+
+class TWinControl;
+
+class TTimer : public TObject {
+public:
+    explicit TTimer(TWinControl* owner);
+    ~TTimer() override;
+    TTimer(const TTimer&) = delete;
+    TTimer& operator=(const TTimer&) = delete;
+
+    unsigned Interval() const { return FInterval; }
+    void SetInterval(unsigned milliseconds);
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool enabled);
+    TNotifyEvent OnTimer;
+
+    // Starts or stops the Windows timer to match the settings; the owner calls
+    // it again once its window exists. Raises when Windows has no timer left.
+    void UpdateTimer();
+    // The owner's window procedure hands over its WM_TIMER messages here.
+    bool IsMine(WPARAM timerId) const { return timerId == Id(); }
+    void Tick();
+
+private:
+    UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
+    void Stop();
+
+    TWinControl* FOwner;
+    HWND FWindow = nullptr; // where the running timer lives, null when stopped
+    unsigned FInterval = 1000;
+    bool FEnabled = true;
+    bool FInTick = false;
+};
