@@ -66,7 +66,17 @@ intptr_t OpenRead(const std::wstring& name) { return Open(name, GENERIC_READ, FI
 
 intptr_t CreateNew(const std::wstring& name) { return Open(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS); }
 
-intptr_t OpenExistingForWrite(const std::wstring& name) { return Open(name, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING); }
+intptr_t OpenExistingForWrite(const std::wstring& name)
+{
+    // Windows refuses to write to a read-only file, but Wine run by root
+    // would let the open through: ask the attribute, as Windows itself does.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return kNoFile;
+    }
+    return Open(name, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+}
 
 void Close(intptr_t file) { (void)CloseHandle(reinterpret_cast<HANDLE>(file)); }
 
