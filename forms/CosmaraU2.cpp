@@ -1,13 +1,23 @@
 #include "forms/CosmaraU2.h"
 
+#include <cstdint>
+
+#include "system/Exceptions.h"
+#include "system/SysUtils.h"
 #include "ui/Application.h"
 
 TForm2* Form2 = nullptr;
 
+namespace {
+// How often the preview looks whether its host is still there.
+constexpr UINT HostCheckInterval = 250;
+} // namespace
+
 TForm2::TForm2(TComponent* owner) : TForm(owner, L"TForm2")
 {
-    BorderStyle = bsSizeable;
+    BorderStyle = bsNone;
     SetColor(clBlack);
+    Position = poDefault;
     SetCaption(L"Form2");
     SetLeft(449);
     SetTop(174);
@@ -15,17 +25,102 @@ TForm2::TForm2(TComponent* owner) : TForm(owner, L"TForm2")
     SetClientHeight(144);
     Scaled = false;
     OldCreateOrder = true;
+    OnCreate = Method(this, &TForm2::FormCreate);
+    OnDestroy = Method(this, &TForm2::FormDestroy);
+    OnResize = Method(this, &TForm2::FormResize);
     OnShow = Method(this, &TForm2::FormShow);
-    OnKeyDown = Method(this, &TForm2::FormKeyDown);
+
+    Timer1 = AddTimer();
+    Timer1->SetInterval(40);
+    Timer1->OnTimer = Method(this, &TForm2::Timer1Timer);
+
+    Image1 = AddImage();
+    Image1->Align = alClient;
 
     Loaded();
 }
 
 TForm2::~TForm2() { Destroying(); }
 
-void TForm2::FormShow(TObject*) { (void)ShowWindow(Application->Handle(), SW_HIDE); }
-
-void TForm2::FormKeyDown(TObject*, WORD& key, TShiftState)
+void TForm2::FormCreate(TObject*)
 {
-    if (key == VK_ESCAPE) Close();
+    // A window handle fits in 32 bits, also in a 64-bit process; Windows
+    // widens it with its sign.
+    const HWND host = reinterpret_cast<HWND>(static_cast<intptr_t>(StrToInt(ParamStr(2))));
+    Sky = std::make_unique<TCosmara>(Image1);
+    SetParentWindow(host);
+    WindowProc = Method(this, &TForm2::PreviewWndProc);
+
+    // The outer rectangle on purpose: the preview covers the host's frame too.
+    RECT rect;
+    if (GetWindowRect(host, &rect)) {
+        SetClientWidth(rect.right - rect.left);
+        SetClientHeight(rect.bottom - rect.top);
+    } else {
+        // No rectangle to take a size from, so the designed size stays. The
+        // window is made here all the same: for a handle that names no window
+        // this is where it fails, as setting the size would have.
+        HandleNeeded();
+    }
+}
+
+void TForm2::FormDestroy(TObject*)
+{
+    if (FWatching) (void)KillTimer(Application->Handle(), reinterpret_cast<UINT_PTR>(this));
+    Sky.reset();
+}
+
+// Without a star field (the handle was no number) or a host (0, or gone
+// already) there is nothing to preview: the program ends before its window
+// ever shows, instead of leaving a black square on the desktop.
+void TForm2::FormShow(TObject*)
+{
+    (void)ShowWindow(Application->Handle(), SW_HIDE);
+    if (!Sky || !HostAlive()) {
+        Close();
+        return;
+    }
+    // A host whose process dies can take our window down with its own without
+    // a WM_DESTROY ever reaching us, and Timer1, which ticks on our window, goes
+    // with it. The host is watched from the application's window, which stays.
+    if (!SetTimer(Application->Handle(), reinterpret_cast<UINT_PTR>(this), HostCheckInterval, &TForm2::WatchHost))
+        throw EOutOfResources(L"Not enough timers available");
+    FWatching = true;
+}
+
+void TForm2::FormResize(TObject*)
+{
+    if (Sky) Sky->Resize();
+}
+
+void TForm2::Timer1Timer(TObject*)
+{
+    if (Sky) Sky->DrawFrame();
+}
+
+void TForm2::PreviewWndProc(TMessage& message)
+{
+    if (message.Msg == WM_SYSCOMMAND) {
+        Close();
+        return;
+    }
+    // The framework detaches before it destroys the window itself, so a
+    // WM_DESTROY that gets here means the host took our window down with its
+    // own: the preview must not live on without one.
+    if (message.Msg == WM_DESTROY) Close();
+    WndProc(message);
+}
+
+bool TForm2::HostAlive() { return ParentWindow() && IsWindow(ParentWindow()); }
+
+// Called by DispatchMessage, not through the window procedure, so it keeps
+// exceptions from unwinding into Windows itself.
+void CALLBACK TForm2::WatchHost(HWND, UINT, UINT_PTR id, DWORD)
+{
+    TForm2* form = reinterpret_cast<TForm2*>(id);
+    try {
+        if (!form->HostAlive()) form->Close();
+    } catch (...) {
+        Application->HandleException(form);
+    }
 }

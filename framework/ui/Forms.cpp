@@ -312,6 +312,9 @@ void TForm::SetVisible(bool visible)
     // OnShow comes before the window appears: a form may still change what
     // is shown with it (the forms hide the application's window here).
     if (OnShow) OnShow(this);
+    // A main form that closed itself in OnShow has nothing to show: the
+    // program ends without the window ever appearing.
+    if (mainForm && Application->Terminated()) return;
     if (Position == poScreenCenter && !FParentWindow) {
         RECT rect;
         if (GetWindowRect(FHandle, &rect)) {
