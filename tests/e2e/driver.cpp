@@ -2,6 +2,8 @@
 // every command prints one JSON object (or a plain value) on stdout and sets the exit
 // code, so the Python side only parses and asserts.
 #include <windows.h>
+#include <psapi.h>
+#include <winternl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -180,6 +182,10 @@ int Usage()
       "       driver key HWND VK\n"
       "       driver sync HWND\n"
       "       driver string FILE ID\n"
+      "       driver press WINDOW TEXT\n"
+      "       driver lock FILE [seconds]\n"
+      "       driver gdi PID\n"
+      "       driver gdi-check [count]\n"
       "       driver host [seconds [x y width height]]\n",
       stderr);
   return 2;
@@ -520,6 +526,242 @@ int Host(int argc, char** argv)
 
 }
 
+// Save faults, the soak's GDI count, and pressing the buttons of message boxes.
+namespace reliability {
+
+std::vector<HWND> Descendants(HWND parent)
+{
+  std::vector<HWND> found;
+  EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Clicks the control with the given text inside a window (a message box, a dialog).
+// Posted, not sent: the click may open a modal box, which would hold a sender up.
+int Press(int argc, char** argv)
+{
+  if (argc < 4)
+    return Usage();
+  const std::wstring text = Wide(argv[3]);
+  for (HWND child : Descendants(ParseHandle(argv[2]))) {
+    if (TextOf(child) != text)
+      continue;
+    if (!PostMessageW(child, BM_CLICK, 0, 0)) {
+      std::fprintf(stderr, "PostMessage BM_CLICK failed (error %lu)\n", GetLastError());
+      return 1;
+    }
+    return 0;
+  }
+  std::fprintf(stderr, "no control with the text %s\n", argv[3]);
+  return 1;
+}
+
+// Holds a file open with no sharing, as another program may, until the time is up or
+// the driver is killed. Prints "locked" once it holds the file.
+int Lock(int argc, char** argv)
+{
+  if (argc < 3)
+    return Usage();
+  DWORD seconds = argc > 3 ? DWORD(std::strtoul(argv[3], nullptr, 0)) : 60;
+  HANDLE file = CreateFileW(Wide(argv[2]).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "cannot open %s (error %lu)\n", argv[2], GetLastError());
+    return 1;
+  }
+  std::puts("locked");
+  std::fflush(stdout);
+  Sleep(seconds * 1000);
+  (void)CloseHandle(file);
+  return 0;
+}
+
+// One entry of the GDI handle table that Windows, and Wine, map into every process at
+// PEB + 0xF8 (64-bit layout). A free entry has type 0.
+struct GdiHandleEntry {
+  uint64_t Object;
+  uint32_t Owner;
+  uint16_t Unique;
+  uint8_t Type;
+  uint8_t Flags;
+  uint64_t UserPointer;
+};
+static_assert(sizeof(GdiHandleEntry) == 24, "the table's entries are 24 bytes");
+constexpr size_t GdiTableEntries = 0x10000;
+constexpr size_t PebGdiSharedHandleTable = 0xF8;
+
+struct OwnedHandle {
+  HANDLE Handle;
+  ~OwnedHandle()
+  {
+    if (Handle)
+      (void)CloseHandle(Handle);
+  }
+};
+
+// GetGuiResources is a stub in Wine, so the live entries of the process's table are
+// counted instead. Only for 64-bit processes: a WOW64 process has another layout.
+bool CountGdiObjects(HANDLE process, size_t& count, std::string& error)
+{
+  BOOL wow64 = FALSE;
+  if (IsWow64Process(process, &wow64) && wow64) {
+    error = "not a 64-bit process";
+    return false;
+  }
+  using QueryProcess = LONG(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+  auto query = reinterpret_cast<QueryProcess>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  PROCESS_BASIC_INFORMATION basic{};
+  if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) {
+    error = "NtQueryInformationProcess failed";
+    return false;
+  }
+  uint64_t table = 0;
+  if (!ReadProcessMemory(process, reinterpret_cast<const char*>(basic.PebBaseAddress) + PebGdiSharedHandleTable,
+                         &table, sizeof table, nullptr) ||
+      table == 0) {
+    error = "no GDI handle table in the PEB";
+    return false;
+  }
+  static std::vector<GdiHandleEntry> entries(GdiTableEntries);
+  if (!ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<uintptr_t>(table)), entries.data(),
+                         entries.size() * sizeof(GdiHandleEntry), nullptr)) {
+    error = "cannot read the GDI handle table (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  count = 0;
+  for (const GdiHandleEntry& entry : entries)
+    if (entry.Type != 0)
+      ++count;
+  return true;
+}
+
+// GDI objects and memory of a running 64-bit process, by its Windows process id.
+int Gdi(int argc, char** argv)
+{
+  if (argc < 3)
+    return Usage();
+  OwnedHandle process{OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                                  DWORD(std::strtoul(argv[2], nullptr, 0)))};
+  if (!process.Handle) {
+    std::fprintf(stderr, "cannot open process %s (error %lu)\n", argv[2], GetLastError());
+    return 1;
+  }
+  size_t count = 0;
+  std::string error;
+  if (!CountGdiObjects(process.Handle, count, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  PROCESS_MEMORY_COUNTERS_EX memory{};
+  memory.cb = sizeof memory;
+  // Only informative next to the count; zeros when Wine cannot tell.
+  (void)GetProcessMemoryInfo(process.Handle, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+  std::printf("{\"gdi\": %zu, \"workingSet\": %zu, \"private\": %zu}\n", count, size_t(memory.WorkingSetSize),
+              size_t(memory.PrivateUsage));
+  return 0;
+}
+
+// The child side of gdi-check: after each signal from the parent it takes one step (warm
+// up, make the brushes, delete them) and answers.
+int GdiHold(int argc, char** argv)
+{
+  if (argc < 5)
+    return Usage();
+  HANDLE step = ParseHandle(argv[2]), done = ParseHandle(argv[3]);
+  size_t count = std::strtoul(argv[4], nullptr, 0);
+  // The first GDI calls of a process make lasting objects of their own.
+  (void)DeleteObject(CreateSolidBrush(RGB(1, 2, 3)));
+  std::vector<HBRUSH> brushes;
+  if (!SetEvent(done) || WaitForSingleObject(step, 30000) != WAIT_OBJECT_0)
+    return 1;
+  for (size_t i = 0; i < count; ++i)
+    brushes.push_back(CreateSolidBrush(RGB(i & 0xFF, (i >> 8) & 0xFF, 7)));
+  if (!SetEvent(done) || WaitForSingleObject(step, 30000) != WAIT_OBJECT_0)
+    return 1;
+  for (HBRUSH brush : brushes)
+    (void)DeleteObject(brush);
+  if (!SetEvent(done) || WaitForSingleObject(step, 30000) != WAIT_OBJECT_0)
+    return 1;
+  return 0;
+}
+
+// Proves the count on a known process: a child of ours makes N brushes and deletes them
+// again, and the count read from outside must follow exactly.
+int GdiCheck(int argc, char** argv)
+{
+  size_t made = argc > 2 ? std::strtoul(argv[2], nullptr, 0) : 100;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  OwnedHandle step{CreateEventW(&inherit, FALSE, FALSE, nullptr)};
+  OwnedHandle done{CreateEventW(&inherit, FALSE, FALSE, nullptr)};
+  if (!step.Handle || !done.Handle) {
+    std::fputs("CreateEvent failed\n", stderr);
+    return 1;
+  }
+  wchar_t self[MAX_PATH];
+  if (!GetModuleFileNameW(nullptr, self, MAX_PATH)) {
+    std::fputs("GetModuleFileName failed\n", stderr);
+    return 1;
+  }
+  std::wstring command = L"\"" + std::wstring(self) + L"\" gdi-hold " +
+                         std::to_wstring(reinterpret_cast<uintptr_t>(step.Handle)) + L" " +
+                         std::to_wstring(reinterpret_cast<uintptr_t>(done.Handle)) + L" " + std::to_wstring(made);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
+    std::fprintf(stderr, "CreateProcess failed (error %lu)\n", GetLastError());
+    return 1;
+  }
+  OwnedHandle process{child.hProcess};
+  OwnedHandle thread{child.hThread};
+  size_t counts[3] = {};
+  for (size_t& count : counts) {
+    std::string error;
+    if (WaitForSingleObject(done.Handle, 30000) != WAIT_OBJECT_0) {
+      std::fputs("the child did not answer\n", stderr);
+      (void)TerminateProcess(process.Handle, 1);
+      return 1;
+    }
+    bool counted = CountGdiObjects(process.Handle, count, error);
+    (void)SetEvent(step.Handle);
+    if (!counted) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      (void)TerminateProcess(process.Handle, 1);
+      return 1;
+    }
+  }
+  (void)WaitForSingleObject(process.Handle, 30000);
+  bool follows = counts[1] == counts[0] + made && counts[2] == counts[0];
+  std::printf("{\"before\": %zu, \"made\": %zu, \"deleted\": %zu, \"follows\": %s}\n", counts[0], counts[1],
+              counts[2], follows ? "true" : "false");
+  return follows ? 0 : 1;
+}
+
+int Main(int argc, char** argv)
+{
+  std::string command = argv[1];
+  if (command == "press")
+    return Press(argc, argv);
+  if (command == "lock")
+    return Lock(argc, argv);
+  if (command == "gdi")
+    return Gdi(argc, argv);
+  if (command == "gdi-hold")
+    return GdiHold(argc, argv);
+  if (command == "gdi-check")
+    return GdiCheck(argc, argv);
+  return Usage();
+}
+
+}
+
 int main(int argc, char** argv)
 {
   if (argc < 2)
@@ -549,5 +791,5 @@ int main(int argc, char** argv)
     return String(argc, argv);
   if (command == "host")
     return Host(argc, argv);
-  return Usage();
+  return reliability::Main(argc, argv);
 }
