@@ -176,7 +176,7 @@ int Usage()
       "       driver windows\n"
       "       driver children HWND\n"
       "       driver screen [x y width height] [bmp-file]\n"
-      "       driver flag [off]\n"
+      "       driver flag [off|on]\n"
       "       driver cursor\n"
       "       driver close HWND\n"
       "       driver key HWND VK\n"
@@ -186,7 +186,10 @@ int Usage()
       "       driver lock FILE [seconds]\n"
       "       driver gdi PID\n"
       "       driver gdi-check [count]\n"
-      "       driver host [seconds [x y width height]]\n",
+      "       driver host [seconds [x y width height [popup|bordered|framed]]]\n"
+      "       driver post HWND MSG [WPARAM [LPARAM]]\n"
+      "       driver send HWND MSG [WPARAM [LPARAM]]\n"
+      "       driver placement HWND\n",
       stderr);
   return 2;
 }
@@ -376,9 +379,10 @@ int Screen(int argc, char** argv)
 int Flag(int argc, char** argv)
 {
   if (argc > 2) {
-    if (std::string(argv[2]) != "off")
+    std::string state = argv[2];
+    if (state != "off" && state != "on")
       return Usage();
-    if (!SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0)) {
+    if (!SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, state == "on", nullptr, 0)) {
       std::fputs("SPI_SETSCREENSAVERRUNNING failed\n", stderr);
       return 1;
     }
@@ -481,15 +485,31 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The frame of a host given a rectangle: none (a plain pop-up), a one-pixel border, or
+// the caption and sizing border of an ordinary window.
+DWORD HostStyle(const char* name)
+{
+  std::string frame = name ? name : "popup";
+  if (frame == "bordered")
+    return WS_POPUP | WS_BORDER;
+  if (frame == "framed")
+    return WS_OVERLAPPEDWINDOW;
+  return frame == "popup" ? WS_POPUP : 0;
+}
+
 // A stand-in for the screen-saver settings page: a captioned window whose handle a
 // preview can be started in, or, given a rectangle, a plain grey backdrop with the arrow
-// cursor. Prints the handle, then serves messages until closed or the time is up.
+// cursor (or, with a frame named, a host of that size and frame). Prints the handle,
+// then serves messages until closed or the time is up.
 int Host(int argc, char** argv)
 {
   DWORD seconds = argc > 2 ? DWORD(std::strtoul(argv[2], nullptr, 0)) : 60;
   bool backdrop = argc >= 7;
   int x = backdrop ? std::atoi(argv[3]) : 100, y = backdrop ? std::atoi(argv[4]) : 100;
   int width = backdrop ? std::atoi(argv[5]) : 320, height = backdrop ? std::atoi(argv[6]) : 240;
+  DWORD frame = backdrop ? HostStyle(argc >= 8 ? argv[7] : nullptr) : WS_OVERLAPPEDWINDOW;
+  if (frame == 0)
+    return Usage();
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = HostProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
@@ -500,7 +520,7 @@ int Host(int argc, char** argv)
     std::fputs("RegisterClass failed\n", stderr);
     return 1;
   }
-  DWORD style = (backdrop ? WS_POPUP : WS_OVERLAPPEDWINDOW) | WS_VISIBLE;
+  DWORD style = frame | WS_VISIBLE;
   HWND host = CreateWindowExW(0, windowClass.lpszClassName, L"Preview host", style, x, y, width, height, nullptr,
                               nullptr, windowClass.hInstance, nullptr);
   if (!host) {
@@ -524,6 +544,74 @@ int Host(int argc, char** argv)
   return 0;
 }
 
+}
+
+struct MessageArgs {
+  HWND Window;
+  UINT Msg;
+  WPARAM WParam;
+  LPARAM LParam;
+};
+
+MessageArgs ParseMessage(int argc, char** argv)
+{
+  return {ParseHandle(argv[2]), UINT(std::strtoul(argv[3], nullptr, 0)),
+          WPARAM(argc > 4 ? std::strtoull(argv[4], nullptr, 0) : 0),
+          LPARAM(argc > 5 ? std::strtoll(argv[5], nullptr, 0) : 0)};
+}
+
+// Any message, posted: the sender does not wait for the window to handle it.
+int Post(int argc, char** argv)
+{
+  if (argc < 4)
+    return Usage();
+  MessageArgs m = ParseMessage(argc, argv);
+  if (!PostMessageW(m.Window, m.Msg, m.WParam, m.LParam)) {
+    std::fprintf(stderr, "PostMessage failed (error %lu)\n", GetLastError());
+    return 1;
+  }
+  return 0;
+}
+
+// Any message, sent: prints the window's answer once it has handled it. A window whose
+// program ends while handling it gives no answer and fails.
+int Send(int argc, char** argv)
+{
+  if (argc < 4)
+    return Usage();
+  MessageArgs m = ParseMessage(argc, argv);
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(m.Window, m.Msg, m.WParam, m.LParam, SMTO_NORMAL, 5000, &result)) {
+    std::fprintf(stderr, "SendMessage failed (error %lu)\n", GetLastError());
+    return 1;
+  }
+  std::printf("%llu\n", static_cast<unsigned long long>(result));
+  return 0;
+}
+
+// Where a window lies in its parent's client area (the screen for a top-level window),
+// with its outer and client sizes.
+int Placement(int argc, char** argv)
+{
+  if (argc < 3)
+    return Usage();
+  HWND window = ParseHandle(argv[2]);
+  RECT rect{};
+  RECT client{};
+  if (!GetWindowRect(window, &rect) || !GetClientRect(window, &client)) {
+    std::puts("null");
+    return 1;
+  }
+  HWND parent = GetAncestor(window, GA_PARENT);
+  POINT topLeft = {rect.left, rect.top};
+  if (!ScreenToClient(parent, &topLeft)) {
+    std::puts("null");
+    return 1;
+  }
+  std::printf("{\"parent\": %s, \"left\": %ld, \"top\": %ld, \"size\": [%ld, %ld], \"client\": [%ld, %ld]}\n",
+              Handle(parent).c_str(), topLeft.x, topLeft.y, rect.right - rect.left, rect.bottom - rect.top,
+              client.right, client.bottom);
+  return 0;
 }
 
 // Save faults, the soak's GDI count, and pressing the buttons of message boxes.
@@ -791,5 +879,11 @@ int main(int argc, char** argv)
     return String(argc, argv);
   if (command == "host")
     return Host(argc, argv);
+  if (command == "post")
+    return Post(argc, argv);
+  if (command == "send")
+    return Send(argc, argv);
+  if (command == "placement")
+    return Placement(argc, argv);
   return reliability::Main(argc, argv);
 }
