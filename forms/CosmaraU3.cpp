@@ -15,17 +15,172 @@ TForm3::TForm3(TComponent* owner) : TForm(owner, L"TForm3")
     Scaled = false;
     SetVisible(true);
     OldCreateOrder = true;
+    OnCreate = Method(this, &TForm3::FormCreate);
+    OnDestroy = Method(this, &TForm3::FormDestroy);
+    OnResize = Method(this, &TForm3::FormResize);
     OnShow = Method(this, &TForm3::FormShow);
-    OnKeyDown = Method(this, &TForm3::FormKeyDown);
+    // The controls take the form's font.
+    const TControlFont font{L"MS Sans Serif", -13};
+
+    // Controls join their parents in tab order.
+    BitBtn1 = AddControl<TBitBtn>(this);
+    BitBtn1->SetBounds(142, 344, 99, 33);
+    BitBtn1->SetKind(bkOK);
+    BitBtn1->Font = font;
+    BitBtn1->OnClick = Method(this, &TForm3::BitBtn1Click);
+
+    struct TFlagButton {
+        TSpeedButton** Button;
+        int Left;
+        const wchar_t* Glyph;
+    };
+    const TFlagButton flags[] = {
+        {&SpeedButton2, 8, L"FLAG_UK"},       {&SpeedButton3, 46, L"FLAG_GALICIA"},
+        {&SpeedButton4, 84, L"FLAG_SPAIN"},   {&SpeedButton5, 122, L"FLAG_FRANCE"},
+        {&SpeedButton6, 160, L"FLAG_GERMANY"}, {&SpeedButton7, 198, L"FLAG_ITALY"},
+        {&SpeedButton8, 236, L"FLAG_PORTUGAL"},
+    };
+    for (const TFlagButton& flag : flags) {
+        TSpeedButton* button = AddControl<TSpeedButton>(this);
+        button->SetBounds(flag.Left, 8, 38, 26);
+        button->GroupIndex = 1;
+        button->Flat = true;
+        button->Margin = 2;
+        button->Cursor = crHandPoint;
+        button->LoadGlyph(flag.Glyph);
+        *flag.Button = button;
+    }
+    SpeedButton2->SetDown(true);
+
+    Panel2 = AddControl<TPanel>(this);
+    Panel2->SetBounds(8, 40, 337, 201);
+    Panel2->BevelOuter = bvLowered;
+    Panel2->BevelInner = bvNone;
+    Image1 = Panel2->AddImage();
+    Image1->SetBounds(1, 1, 335, 199);
+    Image1->Align = alClient;
+
+    Timer1 = AddTimer();
+    Timer1->SetInterval(40);
+    Timer1->OnTimer = Method(this, &TForm3::Timer1Timer);
+
+    BitBtn2 = AddControl<TBitBtn>(this);
+    BitBtn2->SetBounds(246, 344, 99, 33);
+    BitBtn2->SetKind(bkCancel);
+    BitBtn2->Font = font;
+    BitBtn2->OnClick = Method(this, &TForm3::BitBtn2Click);
+
+    Panel1 = AddControl<TPanel>(this);
+    Panel1->SetBounds(8, 247, 337, 90);
+    Panel1->BevelInner = bvLowered;
+    Panel1->BevelOuter = bvRaised;
+
+    CheckBox1 = AddControl<TCheckBox>(Panel1);
+    CheckBox1->SetBounds(17, 18, 135, 17);
+    CheckBox1->SetCaption(L"Activate color");
+    CheckBox1->Font = font;
+    CheckBox1->OnClick = Method(this, &TForm3::CheckBox1Click);
+
+    CheckBox2 = AddControl<TCheckBox>(Panel1);
+    CheckBox2->SetBounds(177, 17, 135, 17);
+    CheckBox2->SetCaption(L"Activate rotation");
+    CheckBox2->Font = font;
+    CheckBox2->OnClick = Method(this, &TForm3::CheckBox2Click);
+
+    TrackBar1 = AddControl<TTrackBar>(Panel1);
+    TrackBar1->SetBounds(57, 41, 272, 45);
+    TrackBar1->Min = 10;
+    TrackBar1->Max = 10000;
+    TrackBar1->SetPosition(10);
+    TrackBar1->LineSize = 2;
+    TrackBar1->PageSize = 1000;
+    TrackBar1->Frequency = 1000;
+    TrackBar1->TickMarks = tmBoth;
+    TrackBar1->Font = font;
+    TrackBar1->OnChange = Method(this, &TForm3::TrackBar1Change);
+
+    Label1 = AddControl<TLabel>(Panel1);
+    Label1->SetBounds(17, 56, 34, 16);
+    Label1->SetCaption(L"Stars:");
+    Label1->Font = font;
 
     Loaded();
 }
 
 TForm3::~TForm3() { Destroying(); }
 
-void TForm3::FormShow(TObject*) { (void)ShowWindow(Application->Handle(), SW_HIDE); }
-
-void TForm3::FormKeyDown(TObject*, WORD& key, TShiftState)
+void TForm3::FormCreate(TObject*)
 {
-    if (key == VK_ESCAPE) Close();
+    PrevForeground = GetForegroundWindow();
+    // Both return the window's previous state, not success; with no window
+    // in front they fail and change nothing.
+    (void)EnableWindow(PrevForeground, FALSE);
+    Sky = std::make_unique<TCosmara>(Image1);
+    CheckBox1->SetChecked(Sky->IsColored());
+    CheckBox2->SetChecked(Sky->IsRotating());
+    // A count of 10 or fewer leaves the thumb where it is and fires nothing:
+    // the star field keeps the count the track bar cannot show.
+    TrackBar1->SetPosition(Sky->StarCount());
+}
+
+void TForm3::FormDestroy(TObject*)
+{
+    Sky.reset();
+    // They fail and change nothing when that window has gone meanwhile.
+    (void)EnableWindow(PrevForeground, TRUE);
+    (void)SetForegroundWindow(PrevForeground);
+}
+
+void TForm3::FormShow(TObject*)
+{
+    (void)ShowWindow(Application->Handle(), SW_HIDE); // returns the previous state, not success
+    // Without a star field (making it failed, and the user has been told)
+    // there is nothing to set or save: only Cancel is left.
+    if (!Sky) {
+        BitBtn1->SetEnabled(false);
+        CheckBox1->SetEnabled(false);
+        CheckBox2->SetEnabled(false);
+        TrackBar1->SetEnabled(false);
+    }
+}
+
+void TForm3::FormResize(TObject*)
+{
+    if (Sky) Sky->Resize();
+}
+
+void TForm3::CheckBox1Click(TObject*)
+{
+    const bool colored = CheckBox1->Checked();
+    if (Sky) Sky->SetColored(colored);
+}
+
+void TForm3::CheckBox2Click(TObject*)
+{
+    const bool rotating = CheckBox2->Checked();
+    if (Sky) Sky->SetRotating(rotating);
+}
+
+void TForm3::TrackBar1Change(TObject*)
+{
+    const int32_t count = TrackBar1->Position();
+    if (Sky) Sky->SetStarCount(count);
+}
+
+// A failed save raises before Close: the dialog stays open as it was, and
+// the message loop shows the error.
+void TForm3::BitBtn1Click(TObject*)
+{
+    if (!Sky) return;
+    Sky->SaveSettings();
+    Close();
+}
+
+void TForm3::BitBtn2Click(TObject*) { Close(); }
+
+void TForm3::Timer1Timer(TObject*)
+{
+    if (!Sky) return;
+    Sky->DrawFrame();
+    UpdateAboutTexts();
 }

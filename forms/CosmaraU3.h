@@ -1,15 +1,70 @@
 #pragma once
-// The settings dialog. For now a plain grey dialog window that closes on
-// Escape or its close box.
+// The settings dialog: a live preview of the star field with the About text
+// over it in the language of the flag button that is down, check boxes for
+// colour and rotation, a track bar for the number of stars, OK and Cancel.
+// The window in front when it opened takes no input while it is open.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/TCosmara.h"
+#include "ui/Buttons.h"
 #include "ui/Forms.h"
+#include "ui/Panel.h"
+#include "ui/StdControls.h"
+#include "ui/TrackBar.h"
 
 class TForm3 : public TForm {
 public:
     explicit TForm3(TComponent* owner);
     ~TForm3() override;
 
+    TBitBtn* BitBtn1;
+    TSpeedButton* SpeedButton2;
+    TSpeedButton* SpeedButton3;
+    TSpeedButton* SpeedButton4;
+    TSpeedButton* SpeedButton5;
+    TSpeedButton* SpeedButton6;
+    TSpeedButton* SpeedButton7;
+    TSpeedButton* SpeedButton8;
+    TPanel* Panel2;
+    TImage* Image1;
+    TTimer* Timer1;
+    TBitBtn* BitBtn2;
+    TPanel* Panel1;
+    TCheckBox* CheckBox1;
+    TCheckBox* CheckBox2;
+    TTrackBar* TrackBar1;
+    TLabel* Label1;
+    HWND PrevForeground = nullptr;
+    std::unique_ptr<TCosmara> Sky;
+    std::wstring CreditLine1;
+    std::wstring CreditLine2;
+
+    void FormCreate(TObject* sender);
+    void FormDestroy(TObject* sender);
     void FormShow(TObject* sender);
-    void FormKeyDown(TObject* sender, WORD& key, TShiftState shift);
+    void FormResize(TObject* sender);
+    void CheckBox1Click(TObject* sender);
+    void CheckBox2Click(TObject* sender);
+    void TrackBar1Change(TObject* sender);
+    void BitBtn1Click(TObject* sender);
+    void BitBtn2Click(TObject* sender);
+    void Timer1Timer(TObject* sender);
+
+private:
+    // The About overlay (About.cpp).
+    void SetEnglish();
+    void SetGalician();
+    void SetSpanish();
+    void SetFrench();
+    void SetGerman();
+    void SetItalian();
+    void SetPortuguese();
+    void SetLanguage(const char* titleWord, const char* creditLine1, const char* creditLine2);
+    void UpdateAboutTexts();
+    void PaintAbout();
 };
 
 extern TForm3* Form3;

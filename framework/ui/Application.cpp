@@ -4,6 +4,17 @@
 
 namespace {
 TApplication TheApplication;
+
+// Keys for a form with controls work as in a dialog box: Tab moves between
+// the controls, Enter presses the focused or the OK button, Escape the Cancel
+// button. A form without controls (the saver) gets every key itself.
+bool IsDialogKey(MSG& message)
+{
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+    HWND form = GetAncestor(message.hwnd, GA_ROOT);
+    if (!form || !GetWindow(form, GW_CHILD) || !dynamic_cast<TForm*>(TWinControl::FromHandle(form))) return false;
+    return IsDialogMessageW(form, &message) != FALSE;
+}
 } // namespace
 
 TApplication* Application = &TheApplication;
@@ -96,6 +107,7 @@ void TApplication::Run()
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) break; // WM_QUIT, posted by Terminate
         if (got == -1) throw EOSError(LastOSError());
+        if (IsDialogKey(message)) continue;
         (void)TranslateMessage(&message);
         (void)DispatchMessageW(&message);
     }

@@ -1,5 +1,7 @@
 #include "ui/Controls.h"
 
+#include <algorithm>
+
 #include "system/Exceptions.h"
 #include "system/SysUtils.h"
 #include "ui/Application.h"
@@ -41,7 +43,23 @@ TWinControl::TWinControl(TComponent* owner) : TComponent(owner)
     WindowProc = [this](TMessage& message) { WndProc(message); };
 }
 
-TWinControl::~TWinControl() { DestroyHandle(); }
+TWinControl::~TWinControl()
+{
+    DestroyHandle();
+    for (TWinControl* control : FControls) control->FParent = nullptr;
+    SetParent(nullptr);
+}
+
+void TWinControl::SetParent(TWinControl* parent)
+{
+    if (parent == FParent) return;
+    if (FParent) {
+        auto& siblings = FParent->FControls;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    FParent = parent;
+    if (FParent) FParent->FControls.push_back(this);
+}
 
 HWND TWinControl::Handle()
 {
@@ -53,14 +71,26 @@ void TWinControl::CreateWnd()
 {
     TCreateParams params;
     CreateParams(params);
-    RegisterWindowClass(params.WindowClassName, &StdWndProc);
+    if (!params.SystemClass) RegisterWindowClass(params.WindowClassName, &StdWndProc);
     // The window procedure learns `this` from the creation data at
     // WM_NCCREATE, the first message it gets.
     HWND window = CreateWindowExW(params.ExStyle, params.WindowClassName.c_str(), params.Caption.c_str(),
                                   params.Style, params.X, params.Y, params.Width, params.Height, params.WndParent,
-                                  nullptr, GetModuleHandleW(nullptr), this);
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(params.Id)),
+                                  GetModuleHandleW(nullptr), this);
     if (!window) throw EOSError(LastOSError());
+    if (params.SystemClass) Subclass(window);
     FHandle = window;
+    for (TWinControl* control : FControls) control->HandleNeeded();
+}
+
+void TWinControl::Subclass(HWND window)
+{
+    // The system class's own procedure has handled the creation messages;
+    // from here on every message comes through StdWndProc first.
+    (void)SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    FDefWndProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWinControl::StdWndProc)));
 }
 
 void TWinControl::DestroyHandle()
@@ -75,11 +105,39 @@ void TWinControl::DestroyHandle()
 
 void TWinControl::Detach()
 {
+    // A system class frees what it keeps per window at WM_DESTROY and
+    // WM_NCDESTROY: its own procedure must see them.
+    if (FDefWndProc != DefWindowProcW) {
+        (void)SetWindowLongPtrW(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FDefWndProc));
+        FDefWndProc = DefWindowProcW;
+    }
     (void)SetWindowLongPtrW(FHandle, GWLP_USERDATA, 0);
     FHandle = nullptr;
 }
 
-void TWinControl::WndProc(TMessage& message) { DefaultHandler(message); }
+void TWinControl::WndProc(TMessage& message)
+{
+    if (ReflectNotification(message)) return;
+    DefaultHandler(message);
+}
+
+bool TWinControl::ReflectNotification(TMessage& message)
+{
+    if (message.Msg != WM_COMMAND && message.Msg != WM_HSCROLL) return false;
+    TWinControl* control = FromHandle(reinterpret_cast<HWND>(message.LParam));
+    if (!control || control == this) return false;
+    message.Result = control->Perform(CN_BASE + message.Msg, message.WParam, message.LParam);
+    return true;
+}
+
+TWinControl* TWinControl::FromHandle(HWND window)
+{
+    DWORD process = 0;
+    if (!window || !GetWindowThreadProcessId(window, &process) || process != GetCurrentProcessId()) return nullptr;
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) != &TWinControl::StdWndProc)
+        return nullptr;
+    return reinterpret_cast<TWinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
 
 void TWinControl::DefaultHandler(TMessage& message)
 {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "graphics/Colors.h"
 #include "graphics/Image.h"
@@ -59,7 +60,17 @@ struct TCreateParams {
     int Width = CW_USEDEFAULT;
     int Height = CW_USEDEFAULT;
     HWND WndParent = nullptr; // the parent of a child window, the owner of a top-level one
+    int Id = 0;               // a child window's control ID (IDOK, IDCANCEL for a dialog's keys)
+    // A class that Windows or the common controls provide (BUTTON, a track
+    // bar): not registered by us; the window is subclassed once it exists.
+    bool SystemClass = false;
 };
+
+// A notification that a child window sent its parent (WM_COMMAND, WM_HSCROLL)
+// comes back to the child's own object as CN_BASE + the message.
+constexpr UINT CN_BASE = WM_APP + 0x2000;
+constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
+constexpr UINT CN_HSCROLL = CN_BASE + WM_HSCROLL;
 
 class TWinControl : public TComponent {
 public:
@@ -79,6 +90,17 @@ public:
     // Sends a message through WindowProc without Windows in between.
     LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
+    // The control whose window holds this one's; null for a top-level window.
+    // Children's windows are made with their parent's, in the order they
+    // joined it, which is also the order Tab goes through them.
+    TWinControl* Parent() const { return FParent; }
+    void SetParent(TWinControl* parent);
+    const std::vector<TWinControl*>& Controls() const { return FControls; }
+
+    // The object behind a window of this process made by the class library,
+    // or null.
+    static TWinControl* FromHandle(HWND window);
+
 protected:
     explicit TWinControl(TComponent* owner);
 
@@ -95,5 +117,10 @@ protected:
 
 private:
     static LRESULT CALLBACK StdWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    void Subclass(HWND window);
     void Detach();
+    bool ReflectNotification(TMessage& message);
+
+    TWinControl* FParent = nullptr;
+    std::vector<TWinControl*> FControls; // not owned
 };

@@ -377,6 +377,14 @@ void TForm::WndProc(TMessage& message)
             }
         }
         break;
+    case WM_ACTIVATE:
+        // A form with controls keeps the keyboard focus on one of them, as a
+        // dialog box does; Windows would put it on the form itself.
+        if (GetWindow(FHandle, GW_CHILD)) {
+            ActivateControl(LOWORD(message.WParam) != WA_INACTIVE);
+            return;
+        }
+        break;
     case WM_CLOSE:
         // Windows would destroy the window; the form's life ends with the
         // application instead.
@@ -396,6 +404,21 @@ void TForm::WndProc(TMessage& message)
         break;
     }
     TWinControl::WndProc(message);
+}
+
+void TForm::ActivateControl(bool active)
+{
+    if (!active) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(FHandle, focus)) FFocusedControl = focus;
+        return;
+    }
+    if (IsIconic(FHandle)) return;
+    HWND target = FFocusedControl;
+    if (!target || !IsChild(FHandle, target) || !IsWindowEnabled(target))
+        target = GetNextDlgTabItem(FHandle, nullptr, FALSE);
+    // Fails only for a window that has just gone; the form then keeps it.
+    (void)SetFocus(target ? target : FHandle);
 }
 
 void TForm::AlignImages(int clientWidth, int clientHeight)

@@ -86,6 +86,17 @@ protected:
     // Components of the design, owned by the form.
     TImage* AddImage();
     TTimer* AddTimer();
+    // A control of the design, owned by the form, in `parent`: the form
+    // itself or a panel of it.
+    template <class T>
+    T* AddControl(TWinControl* parent)
+    {
+        auto control = std::make_unique<T>(this);
+        T* added = control.get();
+        added->SetParent(parent);
+        FControls.push_back(std::move(control));
+        return added;
+    }
 
     // The last statement of a form's constructor: the design is complete, so
     // OnCreate runs (exceptions shown, construction goes on) and a form
@@ -109,6 +120,7 @@ private:
     HBRUSH BackgroundBrush();
     void SizeClientArea(int width, int height);
     int Scale(int value) const;
+    void ActivateControl(bool active);
 
     std::wstring FClassName;
     std::wstring FCaption;
@@ -125,4 +137,6 @@ private:
     TGdiObject<HBRUSH> FBrush;
     std::vector<std::unique_ptr<TImage>> FImages;
     std::vector<std::unique_ptr<TTimer>> FTimers;
+    std::vector<std::unique_ptr<TWinControl>> FControls;
+    HWND FFocusedControl = nullptr; // where the focus was when the form was last left
 };

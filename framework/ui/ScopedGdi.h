@@ -61,3 +61,56 @@ private:
     PAINTSTRUCT FPaint = {};
     HDC FDC;
 };
+
+// CreateCompatibleDC ... DeleteDC.
+class TMemoryDC {
+public:
+    explicit TMemoryDC(HDC like) : FDC(CreateCompatibleDC(like)) {}
+    ~TMemoryDC()
+    {
+        if (FDC) (void)DeleteDC(FDC);
+    }
+    TMemoryDC(const TMemoryDC&) = delete;
+    TMemoryDC& operator=(const TMemoryDC&) = delete;
+
+    // Null when Windows had no device context to give.
+    HDC DC() const { return FDC; }
+
+private:
+    HDC FDC;
+};
+
+// SelectObject ... SelectObject(old): the object is free again at the end of
+// the scope, so it can be deleted.
+class TSelection {
+public:
+    TSelection(HDC dc, HGDIOBJ object) : FDC(dc), FOld(SelectObject(dc, object)) {}
+    ~TSelection()
+    {
+        if (FOld) (void)SelectObject(FDC, FOld);
+    }
+    TSelection(const TSelection&) = delete;
+    TSelection& operator=(const TSelection&) = delete;
+
+    bool Selected() const { return FOld != nullptr; }
+
+private:
+    HDC FDC;
+    HGDIOBJ FOld;
+};
+
+// SaveDC ... RestoreDC: clipping and the like go back to how they were.
+class TSavedDC {
+public:
+    explicit TSavedDC(HDC dc) : FDC(dc), FSaved(SaveDC(dc)) {}
+    ~TSavedDC()
+    {
+        if (FSaved) (void)RestoreDC(FDC, FSaved);
+    }
+    TSavedDC(const TSavedDC&) = delete;
+    TSavedDC& operator=(const TSavedDC&) = delete;
+
+private:
+    HDC FDC;
+    int FSaved;
+};

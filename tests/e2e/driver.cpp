@@ -2,6 +2,8 @@
 // every command prints one JSON object (or a plain value) on stdout and sets the exit
 // code, so the Python side only parses and asserts.
 #include <windows.h>
+
+#include <commctrl.h>
 #include <psapi.h>
 #include <winternl.h>
 
@@ -189,7 +191,10 @@ int Usage()
       "       driver host [seconds [x y width height [popup|bordered|framed]]]\n"
       "       driver post HWND MSG [WPARAM [LPARAM]]\n"
       "       driver send HWND MSG [WPARAM [LPARAM]]\n"
-      "       driver placement HWND\n",
+      "       driver placement HWND\n"
+      "       driver captions CLASS[,CLASS...] duration-ms [timeout-ms]\n"
+      "       driver control HWND\n"
+      "       driver focus\n",
       stderr);
   return 2;
 }
@@ -850,6 +855,103 @@ int Main(int argc, char** argv)
 
 }
 
+// What the settings-dialog scenarios look at: a caption from the moment the window
+// exists, the state of a control, where the keyboard focus is.
+namespace dialog {
+
+// Every caption a window of the classes shows from the moment it exists, each change
+// once, until `duration` ms after it appeared. Prints "ready" first, so the program can
+// be started after the watch has begun and no early caption is missed. A caption is
+// asked for with a sent message, which the window's thread answers before it handles
+// any timer message: the caption it had before its first tick cannot slip by.
+int Captions(int argc, char** argv)
+{
+  if (argc < 4)
+    return Usage();
+  std::vector<std::wstring> classes = SplitClasses(argv[2]);
+  DWORD duration = DWORD(std::strtoul(argv[3], nullptr, 0));
+  DWORD timeout = argc > 4 ? DWORD(std::strtoul(argv[4], nullptr, 0)) : 20000;
+  std::puts("ready");
+  std::fflush(stdout);
+  HWND window = nullptr;
+  DWORD start = GetTickCount();
+  while (!(window = FindTopLevel(classes))) {
+    if (GetTickCount() - start >= timeout) {
+      std::puts("null");
+      return 1;
+    }
+    Sleep(1);
+  }
+  std::vector<std::wstring> seen;
+  DWORD found = GetTickCount();
+  while (GetTickCount() - found < duration && IsWindow(window)) {
+    wchar_t text[256] = {};
+    DWORD_PTR length = 0;
+    if (SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 10000, &length) &&
+        (seen.empty() || seen.back() != text))
+      seen.push_back(text);
+    Sleep(2);
+  }
+  std::string json = "[";
+  for (const std::wstring& caption : seen)
+    json += (json.size() > 1 ? ", " : "") + Quoted(caption);
+  std::puts((json + "]").c_str());
+  return 0;
+}
+
+LRESULT Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 5000, &result))
+    return -1;
+  return LRESULT(result);
+}
+
+// The state of a check box, button, speed button or track bar of another process.
+int Control(int argc, char** argv)
+{
+  if (argc < 3)
+    return Usage();
+  HWND window = ParseHandle(argv[2]);
+  if (!IsWindow(window)) {
+    std::puts("null");
+    return 1;
+  }
+  std::wstring name = ClassOf(window);
+  std::string json = "{\"class\": " + Quoted(name);
+  json += ", \"text\": " + Quoted(TextOf(window));
+  json += std::string(", \"enabled\": ") + (IsWindowEnabled(window) ? "true" : "false");
+  if (lstrcmpiW(name.c_str(), L"Button") == 0 || name == L"TSpeedButton")
+    json += std::string(", \"checked\": ") + (Ask(window, BM_GETCHECK) == BST_CHECKED ? "true" : "false");
+  if (lstrcmpiW(name.c_str(), TRACKBAR_CLASSW) == 0) {
+    json += ", \"position\": " + std::to_string(Ask(window, TBM_GETPOS));
+    json += ", \"min\": " + std::to_string(Ask(window, TBM_GETRANGEMIN));
+    json += ", \"max\": " + std::to_string(Ask(window, TBM_GETRANGEMAX));
+    json += ", \"line\": " + std::to_string(Ask(window, TBM_GETLINESIZE));
+    json += ", \"page\": " + std::to_string(Ask(window, TBM_GETPAGESIZE));
+    json += ", \"tics\": " + std::to_string(Ask(window, TBM_GETNUMTICS));
+  }
+  std::puts((json + "}").c_str());
+  return 0;
+}
+
+// The window with the keyboard focus and the active window, of the foreground thread.
+int Focus()
+{
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(0, &info)) {
+    std::fputs("GetGUIThreadInfo failed\n", stderr);
+    return 1;
+  }
+  std::printf("{\"focus\": %s, \"focusClass\": %s, \"focusText\": %s, \"active\": %s}\n",
+              Handle(info.hwndFocus).c_str(), Quoted(ClassOf(info.hwndFocus)).c_str(),
+              Quoted(TextOf(info.hwndFocus)).c_str(), Handle(info.hwndActive).c_str());
+  return 0;
+}
+
+}
+
 int main(int argc, char** argv)
 {
   if (argc < 2)
@@ -885,5 +987,11 @@ int main(int argc, char** argv)
     return Send(argc, argv);
   if (command == "placement")
     return Placement(argc, argv);
+  if (command == "captions")
+    return dialog::Captions(argc, argv);
+  if (command == "control")
+    return dialog::Control(argc, argv);
+  if (command == "focus")
+    return dialog::Focus();
   return reliability::Main(argc, argv);
 }

@@ -1,0 +1,101 @@
+#include "ui/Panel.h"
+
+#include <algorithm>
+
+#include "ui/ScopedGdi.h"
+
+namespace {
+
+void Bevel(HDC dc, RECT& rect, TBevelCut cut)
+{
+    if (cut == bvRaised) Frame3D(dc, rect, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
+    if (cut == bvLowered) Frame3D(dc, rect, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+}
+
+} // namespace
+
+void TPanel::CreateParams(TCreateParams& params)
+{
+    TChildControl::CreateParams(params);
+    params.WindowClassName = L"TPanel";
+    params.Style |= WS_CLIPCHILDREN;
+    // Tab goes on into the panel's controls.
+    params.ExStyle |= WS_EX_CONTROLPARENT;
+}
+
+TImage* TPanel::AddImage()
+{
+    FImages.push_back(std::make_unique<TImage>());
+    TImage* image = FImages.back().get();
+    image->OnInvalidate = [this, image] {
+        if (!FHandle) return;
+        const RECT rect = {image->Left(), image->Top(), image->Left() + image->Width(), image->Top() + image->Height()};
+        // No erase: the paint covers every pixel of the rectangle.
+        (void)InvalidateRect(FHandle, &rect, FALSE);
+    };
+    return image;
+}
+
+int TPanel::BevelWidth() const { return (BevelOuter != bvNone ? 1 : 0) + (BevelInner != bvNone ? 1 : 0); }
+
+void TPanel::AlignImages()
+{
+    const int inset = BevelWidth();
+    for (auto& image : FImages)
+        if (image->Align == alClient) image->SetBounds(inset, inset, Width() - 2 * inset, Height() - 2 * inset);
+}
+
+void TPanel::WndProc(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_PAINT: {
+        TPaintScope paint(FHandle);
+        if (paint.DC()) Paint(paint.DC());
+        return;
+    }
+    case WM_PRINTCLIENT: {
+        // Themed controls ask their parent for the background under them.
+        Paint(reinterpret_cast<HDC>(message.WParam));
+        return;
+    }
+    case WM_ERASEBKGND:
+        // The paint covers everything, pictures last, so nothing flashes.
+        message.Result = 1;
+        return;
+    case WM_SIZE:
+        AlignImages();
+        break;
+    case WM_SETCURSOR:
+        // Our window classes have no cursor of their own.
+        if (reinterpret_cast<HWND>(message.WParam) == FHandle && LOWORD(message.LParam) == HTCLIENT) {
+            (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            message.Result = TRUE;
+            return;
+        }
+        break;
+    }
+    TChildControl::WndProc(message);
+}
+
+void TPanel::Paint(HDC dc)
+{
+    RECT rect;
+    if (!GetClientRect(FHandle, &rect)) return;
+    // The pictures are cut out of the clipping region; a device context that
+    // someone else lent us gets its own back.
+    TSavedDC saved(dc);
+    Bevel(dc, rect, BevelOuter);
+    Bevel(dc, rect, BevelInner);
+    // Failed blits and fills leave the old pixels until the next paint.
+    for (auto& image : FImages) {
+        image->Painted();
+        if (image->Picture()->Empty()) continue;
+        TBitmap* bitmap = image->Picture()->Bitmap();
+        const int width = std::min(bitmap->Width(), image->Width());
+        const int height = std::min(bitmap->Height(), image->Height());
+        if (width <= 0 || height <= 0) continue;
+        (void)BitBlt(dc, image->Left(), image->Top(), width, height, static_cast<HDC>(bitmap->DC()), 0, 0, SRCCOPY);
+        (void)ExcludeClipRect(dc, image->Left(), image->Top(), image->Left() + width, image->Top() + height);
+    }
+    (void)FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A panel: a grey area with bevels that holds controls and pictures.
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "graphics/Image.h"
+#include "ui/ChildControl.h"
+
+enum TBevelCut { bvNone, bvLowered, bvRaised };
+
+class TPanel : public TChildControl {
+public:
+    explicit TPanel(TComponent* owner) : TChildControl(owner) {}
+
+    // Read when the panel paints. The outer bevel lies on the edge, the inner
+    // one inside it; each is one pixel wide.
+    TBevelCut BevelInner = bvNone;
+    TBevelCut BevelOuter = bvRaised;
+
+    // A picture on the panel, owned by it; alClient fills the panel inside
+    // its bevels.
+    TImage* AddImage();
+
+    void WndProc(TMessage& message) override;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+
+private:
+    void Paint(HDC dc);
+    void AlignImages();
+    int BevelWidth() const;
+
+    std::vector<std::unique_ptr<TImage>> FImages;
+};
