@@ -9,4 +9,5 @@ cd "$COSMARA_ROOT"
 trap 'cosmara_stop_wine; cosmara_stop_xvfb' EXIT
 cosmara_start_xvfb "${COSMARA_DISPLAY:-}"
 cosmara_make_prefix "${COSMARA_PREFIX:-$COSMARA_ROOT/build/wine/e2e}"
+cosmara_start_wine
 /usr/bin/python3 -m pytest -p no:cacheprovider tests/e2e "$@"

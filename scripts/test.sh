@@ -62,7 +62,8 @@ fi
 
 if is_built win64 || is_built win32; then
   note "virtual display and Wine prefix"
-  if cosmara_start_xvfb && cosmara_make_prefix "$COSMARA_ROOT/build/wine/test" fresh; then
+  if cosmara_start_xvfb && cosmara_make_prefix "$COSMARA_ROOT/build/wine/test" fresh &&
+     cosmara_start_wine; then
     echo "DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX"
   else
     echo "could not start Xvfb or make the Wine prefix"

@@ -14,15 +14,16 @@ cosmara_wine32_works() {
 }
 
 # Starts Xvfb on the display number given, or on the first free one, and points DISPLAY
-# at it. -noreset keeps pointer positions when the last client leaves.
+# at it. -noreset keeps pointer positions when the last client leaves; the white root (-wr)
+# shows at once whatever a window fails to cover.
 cosmara_start_xvfb() {
   local number=${1:-} log="${COSMARA_XVFB_LOG:-/dev/null}" fdfile
   fdfile=$(mktemp)
   if [ -n "$number" ]; then
-    Xvfb ":$number" -screen 0 1920x1080x24 -noreset -nolisten tcp -displayfd 3 \
+    Xvfb ":$number" -screen 0 1920x1080x24 -wr -noreset -nolisten tcp -displayfd 3 \
       3>"$fdfile" >"$log" 2>&1 &
   else
-    Xvfb -screen 0 1920x1080x24 -noreset -nolisten tcp -displayfd 3 \
+    Xvfb -screen 0 1920x1080x24 -wr -noreset -nolisten tcp -displayfd 3 \
       3>"$fdfile" >"$log" 2>&1 &
   fi
   COSMARA_XVFB_PID=$!
@@ -95,6 +96,15 @@ cosmara_make_prefix() {
     fi
     touch "$prefix/.cosmara-ready"
   fi
+}
+
+# Keeps one wineserver and Wine's own services running for the prefix until
+# cosmara_stop_wine. Started here with harmless standard handles: otherwise the first
+# program to run starts them, they inherit its output pipe, and whoever reads that pipe
+# (ctest, pytest) waits for them to end.
+cosmara_start_wine() {
+  "$WINESERVER" -p
+  "$WINE64" wineboot </dev/null >/dev/null 2>&1
 }
 
 # Ends the wineserver of the current prefix and with it every Wine process of that prefix.

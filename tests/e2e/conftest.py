@@ -9,6 +9,7 @@ import os
 import signal
 import struct
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -66,8 +67,14 @@ class Driver:
     """The project's own Win32 program that reads windows, pixels and system state."""
 
     def run(self, *args, timeout=TIMEOUT, check=True):
-        result = subprocess.run([WINE64, str(DRIVER), *map(str, args)], capture_output=True,
-                                text=True, timeout=timeout + 10)
+        # Files, not pipes: a Wine process may start Wine's own services, which inherit its
+        # handles and would keep a pipe open, and reading it to the end, for a long time.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            code = subprocess.run([WINE64, str(DRIVER), *map(str, args)], stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=err, timeout=timeout + 10).returncode
+            out.seek(0)
+            err.seek(0)
+            result = subprocess.CompletedProcess(args, code, out.read().decode(), err.read().decode())
         if check and result.returncode != 0:
             raise AssertionError(f"driver {' '.join(map(str, args))} failed ({result.returncode}): "
                                  f"{result.stdout.strip()} {result.stderr.strip()}")
@@ -187,14 +194,16 @@ def launch(driver, tmp_path):
     # A killed saver leaves the flag on in the wineserver, where the next test would see it.
     if driver.flag():
         driver.flag_off()
-    assert driver.gone(FORMS + ("#32770",), timeout=5), "windows left over after the test"
+    if not driver.gone(FORMS + ("#32770",), timeout=5):
+        left = [(w["class"], w["text"], w["pid"]) for w in driver.windows() if w["class"] in FORMS + ("#32770",)]
+        pytest.fail(f"windows left over after the test: {left}; "
+                    f"programs: {[(p.popen.args, p.popen.returncode) for p in started]}")
 
 
 @pytest.fixture
 def backdrop(driver, launch):
     """A grey window over the whole screen with the arrow cursor, shown before the saver,
-    so that black on the screen means the saver drew it, and a hidden cursor means the
-    saver hid it."""
+    so that a hidden cursor means the saver hid it."""
     launch(DRIVER, "host", 120, 0, 0, *SCREEN)
     window = driver.find("CosmaraTestHost")
     assert window, "the backdrop window did not appear"

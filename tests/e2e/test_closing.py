@@ -3,6 +3,9 @@ import pytest
 
 from conftest import SCR64, SCREEN, settings_file, wait_until, xdotool
 
+SS_ICON = 0x03
+SS_TYPEMASK = 0x1F
+
 # Few stars: these tests are about input, and a light saver answers at once.
 LIGHT = settings_file(1, 1, 100)
 
@@ -65,20 +68,21 @@ def test_the_wheel_does_not_close(driver, saver):
     assert running.closes() == 0
 
 
-def test_a_negative_count_shows_an_error_box_and_the_black_saver_still_closes(driver, backdrop, launch):
+def test_a_negative_count_shows_an_error_box_and_the_black_saver_still_closes(driver, launch):
     process = launch(SCR64, "/s", settings=settings_file(1, 1, -1))
     box = driver.find("#32770")
     assert box, f"no error box appeared; output: {process.output()}"
     assert box["text"] == "Cosmara XE"
-    texts = [c["text"] for c in driver.children(box["hwnd"])]
-    assert "OK" in texts
-    assert any(t and t != "OK" for t in texts), "the box shows no message"
+    parts = driver.children(box["hwnd"])
+    assert [p["text"] for p in parts if p["class"] == "Button"] == ["OK"]
+    assert any(p["class"] == "Static" and p["style"] & SS_TYPEMASK == SS_ICON for p in parts), "no icon"
     assert driver.flag() == 1, "the flag goes on before the star field is made"
 
     xdotool("key", "Return")
     assert driver.gone("#32770")
     window = driver.find("TForm1")
     assert window, "the saver window did not appear after the error box"
+    # The virtual display's root is white: black all over is the saver's window.
     pixels = SCREEN[0] * SCREEN[1]
     wait_until(lambda: driver.screen()["black"] == pixels, "the saver without stars is not black")
     assert driver.sync(window["hwnd"]) and process.running()

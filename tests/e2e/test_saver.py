@@ -25,7 +25,7 @@ def frames(driver, count):
     return shots
 
 
-def test_window_is_a_topmost_borderless_maximised_popup_covering_the_screen(driver, backdrop, saver):
+def test_window_is_a_topmost_borderless_maximised_popup_covering_the_screen(driver, saver):
     running = saver()
     window = running.window
     assert window["style"] & WS_POPUP
@@ -99,9 +99,9 @@ def test_only_white_stars_with_colour_mode_off(driver, saver):
     assert running.closes() == 0
 
 
-def test_no_stars_leave_the_whole_screen_black(driver, backdrop, saver):
+def test_no_stars_leave_the_whole_screen_black(driver, saver):
     running = saver(settings=settings_file(1, 1, 0))
-    # Over the grey backdrop a black screen is the saver's own drawing.
+    # The virtual display's root is white: black all over is the saver's window.
     wait_until(lambda: driver.screen()["black"] == PIXELS, "the screen does not turn black")
     assert running.alive()
     for _ in range(3):
