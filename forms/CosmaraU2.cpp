@@ -51,7 +51,8 @@ void TForm2::FormCreate(TObject*)
     SetParentWindow(host);
     WindowProc = Method(this, &TForm2::PreviewWndProc);
 
-    // The outer rectangle on purpose: the preview covers the host's frame too.
+    // The outer size, frame included: a framed host clips the part that
+    // reaches past its client area; the system's preview host has no frame.
     RECT rect;
     if (GetWindowRect(host, &rect)) {
         SetClientWidth(rect.right - rect.left);
@@ -111,7 +112,7 @@ void TForm2::PreviewWndProc(TMessage& message)
     WndProc(message);
 }
 
-bool TForm2::HostAlive() { return ParentWindow() && IsWindow(ParentWindow()); }
+bool TForm2::HostAlive() const { return ParentWindow() && IsWindow(ParentWindow()); }
 
 // Called by DispatchMessage, not through the window procedure, so it keeps
 // exceptions from unwinding into Windows itself.

@@ -24,7 +24,7 @@ public:
     void PreviewWndProc(TMessage& message);
 
 private:
-    bool HostAlive();
+    bool HostAlive() const;
     static void CALLBACK WatchHost(HWND window, UINT msg, UINT_PTR id, DWORD time);
     bool FWatching = false;
 };
