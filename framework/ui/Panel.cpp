@@ -23,6 +23,13 @@ void TPanel::CreateParams(TCreateParams& params)
     params.ExStyle |= WS_EX_CONTROLPARENT;
 }
 
+void TPanel::CreateWnd()
+{
+    TChildControl::CreateWnd();
+    // Windows may or may not send WM_SIZE while it makes the window.
+    AlignImages();
+}
+
 TImage* TPanel::AddImage()
 {
     FImages.push_back(std::make_unique<TImage>());

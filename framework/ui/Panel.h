@@ -27,6 +27,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
 
 private:
     void Paint(HDC dc);

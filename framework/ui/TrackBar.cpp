@@ -45,10 +45,16 @@ void TTrackBar::CreateWnd()
     (void)SendMessageW(FHandle, TBM_SETPOS, TRUE, FPosition);
 }
 
+int TTrackBar::Position() const
+{
+    if (!FHandle) return FPosition;
+    return int(SendMessageW(FHandle, TBM_GETPOS, 0, 0));
+}
+
 void TTrackBar::SetPosition(int position)
 {
     position = std::clamp(position, Min, std::max(Min, Max));
-    if (position == FPosition) return;
+    if (position == Position()) return;
     FPosition = position;
     // Moving the thumb from code sends no notification.
     if (FHandle) (void)SendMessageW(FHandle, TBM_SETPOS, TRUE, FPosition);
@@ -63,7 +69,7 @@ void TTrackBar::Changed()
 void TTrackBar::WndProc(TMessage& message)
 {
     if (message.Msg == CN_HSCROLL) {
-        FPosition = int(SendMessageW(FHandle, TBM_GETPOS, 0, 0));
+        FPosition = Position();
         Changed();
         return;
     }

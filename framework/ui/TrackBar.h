@@ -20,7 +20,9 @@ public:
     int Frequency = 1; // a tick mark every this many positions
     TTickMark TickMarks = tmBottomRight;
 
-    int Position() const { return FPosition; }
+    // The thumb's place: the window's own once there is one, since whoever
+    // holds the window can move the thumb without a notification.
+    int Position() const;
     // Clamps into Min..Max; OnChange follows only when the position changes.
     void SetPosition(int position);
     // From code, only a change of position. From the user, every scroll
