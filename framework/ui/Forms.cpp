@@ -174,6 +174,9 @@ void TForm::CreateParams(TCreateParams& params)
 void TForm::CreateWnd()
 {
     TWinControl::CreateWnd();
+    // Windows may or may not send WM_SIZE while it makes a hidden window.
+    RECT client;
+    if (GetClientRect(FHandle, &client)) AlignImages(client.right, client.bottom);
     for (auto& timer : FTimers) timer->UpdateTimer();
 }
 

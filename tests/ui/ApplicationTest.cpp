@@ -1,0 +1,269 @@
+// The application object: forms made and destroyed in the right order, the
+// message loop, its own window, and how exceptions reach the user.
+#include <stdexcept>
+
+#include "UiTest.h"
+#include "system/Exceptions.h"
+
+namespace {
+
+// Looks at the reference CreateForm fills while its constructor runs.
+class TWatchedForm : public TForm {
+public:
+    static TWatchedForm** Reference;
+    static TWatchedForm* SeenDuringConstruction;
+    static bool FailInConstructor;
+
+    explicit TWatchedForm(TComponent* owner) : TForm(owner, L"TWatchedForm")
+    {
+        SeenDuringConstruction = *Reference;
+        if (FailInConstructor) throw EConvertError(L"no form today");
+        Loaded();
+    }
+    ~TWatchedForm() override { Destroying(); }
+};
+TWatchedForm** TWatchedForm::Reference = nullptr;
+TWatchedForm* TWatchedForm::SeenDuringConstruction = nullptr;
+bool TWatchedForm::FailInConstructor = false;
+
+class ApplicationTest : public UiTest {};
+
+TEST_F(ApplicationTest, CreateFormHandsOutTheFormWhileItIsBuiltAndNullsItOnFailure)
+{
+    TWatchedForm* form = nullptr;
+    TWatchedForm::Reference = &form;
+    TWatchedForm::SeenDuringConstruction = nullptr;
+
+    TWatchedForm::FailInConstructor = true;
+    EXPECT_THROW(App->CreateForm(form), EConvertError);
+    EXPECT_EQ(form, nullptr);
+    EXPECT_NE(TWatchedForm::SeenDuringConstruction, nullptr);
+    EXPECT_EQ(App->MainForm(), nullptr);
+
+    TWatchedForm::FailInConstructor = false;
+    App->CreateForm(form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(TWatchedForm::SeenDuringConstruction, form);
+    EXPECT_EQ(App->MainForm(), form);
+}
+
+TEST_F(ApplicationTest, FirstFormIsTheMainFormAndHasAHiddenWindowAtOnce)
+{
+    TTestForm* first = nullptr;
+    TTestForm* second = nullptr;
+    App->CreateForm(first);
+    App->CreateForm(second);
+
+    EXPECT_EQ(App->MainForm(), first);
+    ASSERT_TRUE(first->HandleAllocated());
+    EXPECT_FALSE(IsWindowVisible(first->Handle()));
+    // Only the main form's window is made right away.
+    EXPECT_FALSE(second->HandleAllocated());
+}
+
+TEST_F(ApplicationTest, EventsRunInTheOrderOfTheOldCreateOrder)
+{
+    std::vector<std::string> log;
+    for (bool oldOrder : {true, false}) {
+        SCOPED_TRACE(oldOrder ? "OldCreateOrder" : "new order");
+        log.clear();
+        NewApplication();
+        TTestForm::NextDesign = [&](TTestForm& form) {
+            form.OldCreateOrder = oldOrder;
+            form.OnCreate = [&](TObject*) { log.push_back(form.Constructed ? "create, constructed" : "create"); };
+            form.OnShow = [&](TObject*) { log.push_back("show"); };
+            form.OnDestroy = [&](TObject*) { log.push_back("destroy"); };
+        };
+        TTestForm* form = nullptr;
+        App->CreateForm(form);
+        log.push_back("created");
+        PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+        App->Run();
+        log.push_back("run returned");
+        // The window outlives the loop: the form goes with the application.
+        EXPECT_TRUE(IsWindow(form->Handle()));
+        App.reset();
+        const std::string create = oldOrder ? "create" : "create, constructed";
+        EXPECT_EQ(log, (std::vector<std::string>{create, "created", "show", "run returned", "destroy"}));
+    }
+}
+
+TEST_F(ApplicationTest, RunShowsTheMainFormAndEndsWhenItCloses)
+{
+    TTestForm* form = nullptr;
+    bool visibleInLoop = false;
+    TTestForm::NextDesign = [&](TTestForm& f) {
+        f.OnKeyDown = [&](TObject*, WORD&, TShiftState) {
+            visibleInLoop = IsWindowVisible(f.Handle()) != FALSE;
+            f.Close();
+        };
+    };
+    App->CreateForm(form);
+    PostMessageW(form->Handle(), WM_KEYDOWN, 'A', 0);
+    App->Run();
+    EXPECT_TRUE(visibleInLoop);
+    EXPECT_TRUE(App->Terminated());
+}
+
+TEST_F(ApplicationTest, ClosingAFormThatIsNotTheMainFormOnlyHidesIt)
+{
+    TTestForm* main = nullptr;
+    TTestForm* other = nullptr;
+    App->CreateForm(main);
+    App->CreateForm(other);
+    other->Show();
+    other->Close();
+    EXPECT_FALSE(IsWindowVisible(other->Handle()));
+    EXPECT_FALSE(App->Terminated());
+}
+
+TEST_F(ApplicationTest, OwnWindowCarriesTheTitleAndOwnsTheForms)
+{
+    App->Initialize();
+    const HWND own = App->Handle();
+    EXPECT_EQ(ClassOf(own), L"TApplication");
+    EXPECT_EQ(WindowText(own), L"Cosmara UI test");
+    App->SetTitle(L"Cosmara XE");
+    EXPECT_EQ(WindowText(own), L"Cosmara XE");
+    EXPECT_EQ(GetWindow(own, GW_OWNER), nullptr);
+    EXPECT_FALSE(GetWindowLongW(own, GWL_STYLE) & WS_CHILD);
+
+    TTestForm* form = nullptr;
+    App->CreateForm(form);
+    EXPECT_EQ(GetWindow(form->Handle(), GW_OWNER), own);
+}
+
+TEST_F(ApplicationTest, ShowingTheMainFormShowsTheOwnWindowUnlessOnShowHidesIt)
+{
+    // A visible application window is the program's task-bar button; the
+    // forms hide it in their OnShow.
+    for (bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "hidden in OnShow" : "left alone");
+        NewApplication();
+        TTestForm::NextDesign = [&](TTestForm& form) {
+            if (hide) form.OnShow = [&](TObject*) { ShowWindow(App->Handle(), SW_HIDE); };
+        };
+        TTestForm* form = nullptr;
+        App->CreateForm(form);
+        EXPECT_FALSE(IsWindowVisible(App->Handle()));
+        form->Show();
+        EXPECT_TRUE(IsWindowVisible(form->Handle()));
+        EXPECT_EQ(IsWindowVisible(App->Handle()) != FALSE, !hide);
+    }
+}
+
+// An exception that leaves a handler is handed to the application and the
+// loop goes on: the next message is handled as usual.
+TEST_F(ApplicationTest, ExceptionsFromHandlersAreShownAndTheLoopGoesOn)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Raise;
+        std::wstring Shown;
+    };
+    const TCase cases[] = {
+        {"Exception", [] { throw Exception(L"boom"); }, L"boom"},
+        {"a derived class", [] { throw EConvertError(L"'x' is not a valid integer value"); },
+         L"'x' is not a valid integer value"},
+        {"a standard exception", [] { throw std::length_error("too long"); }, L""},
+        {"not an exception class", [] { throw 42; }, L""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        NewApplication();
+        Shown.clear();
+        TTestForm* form = nullptr;
+        TTestForm::NextDesign = [&](TTestForm& f) {
+            f.OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+                if (key == 'X') c.Raise();
+                if (key == VK_ESCAPE) f.Close();
+            };
+        };
+        App->CreateForm(form);
+        PostMessageW(form->Handle(), WM_KEYDOWN, 'X', 0);
+        PostMessageW(form->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        App->Run();
+        EXPECT_EQ(Shown, std::vector<std::wstring>{c.Shown});
+        EXPECT_TRUE(App->Terminated());
+    }
+}
+
+TEST_F(ApplicationTest, ExceptionInOnCreateIsShownAndTheFormIsStillMade)
+{
+    TTestForm* form = nullptr;
+    TTestForm::NextDesign = [](TTestForm& f) {
+        f.OldCreateOrder = true;
+        f.OnCreate = [](TObject*) { throw EFOpenError(L"Cannot open file \"Cosmara.ini\""); };
+    };
+    App->CreateForm(form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->HandleAllocated());
+    EXPECT_EQ(Shown, std::vector<std::wstring>{L"Cannot open file \"Cosmara.ini\""});
+}
+
+TEST_F(ApplicationTest, ExceptionInOnDestroyIsShown)
+{
+    TTestForm* form = nullptr;
+    TTestForm::NextDesign = [](TTestForm& f) {
+        f.OldCreateOrder = true;
+        f.OnDestroy = [](TObject*) { throw Exception(L"late"); };
+    };
+    App->CreateForm(form);
+    App.reset();
+    EXPECT_EQ(Shown, std::vector<std::wstring>{L"late"});
+}
+
+// The real box: captioned with the title, error icon, OK only, the message
+// with its full stop.
+TEST_F(ApplicationTest, ShowExceptionOpensAnErrorBoxCaptionedWithTheTitle)
+{
+    struct TCase {
+        std::wstring Message;
+        std::wstring Text;
+    };
+    const TCase cases[] = {
+        {L"Cannot open file", L"Cannot open file."},
+        {L"Done.", L"Done."},
+        {L"", L""},
+    };
+    App->SetTitle(L"Cosmara XE");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.Message));
+        TBoxWatcher watcher(L"Cosmara XE", 0);
+        App->ShowException(Exception(c.Message));
+        ASSERT_TRUE(watcher.Finish());
+        EXPECT_EQ(watcher.Seen().Caption, L"Cosmara XE");
+        EXPECT_EQ(watcher.Seen().Text, c.Text);
+        EXPECT_TRUE(watcher.Seen().ErrorIcon);
+        EXPECT_TRUE(watcher.Seen().OkOnly);
+    }
+}
+
+// A message posted while the box ends can be lost in the box's own loop, so
+// the test ends the application from a timer, whose ticks Windows repeats.
+TEST_F(ApplicationTest, WithoutOnExceptionAHandlerErrorOpensTheBoxAndTheLoopGoesOn)
+{
+    App->OnException = nullptr;
+    App->SetTitle(L"Cosmara XE");
+    std::unique_ptr<TBoxWatcher> watcher;
+    int ticksAfterBox = 0;
+    TTestForm* form = nullptr;
+    TTestForm::NextDesign = [&](TTestForm& f) {
+        f.OnKeyDown = [](TObject*, WORD&, TShiftState) { throw std::runtime_error("not one of ours"); };
+        TTimer* timer = f.AddTimer();
+        timer->SetInterval(10);
+        timer->OnTimer = [&](TObject*) {
+            if (watcher && watcher->Closed() && ++ticksAfterBox == 3) f.Close();
+        };
+    };
+    App->CreateForm(form);
+    watcher = std::make_unique<TBoxWatcher>(L"Cosmara XE", 0);
+    PostMessageW(form->Handle(), WM_KEYDOWN, 'X', 0);
+    App->Run();
+    ASSERT_TRUE(watcher->Finish());
+    EXPECT_TRUE(watcher->Seen().ErrorIcon);
+    EXPECT_EQ(watcher->Seen().Text, L"");
+    EXPECT_EQ(ticksAfterBox, 3);
+}
+
+} // namespace
