@@ -74,23 +74,30 @@ std::wstring ClassOf(HWND window)
     return name;
 }
 
+namespace {
+
+struct TBoxSearch {
+    std::wstring Caption;
+    std::vector<HWND> Found;
+};
+
+BOOL CALLBACK CollectBox(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<TBoxSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
+        WindowText(window) == search->Caption)
+        search->Found.push_back(window);
+    return TRUE;
+}
+
+} // namespace
+
 std::vector<HWND> BoxesCaptioned(const std::wstring& caption)
 {
-    struct TSearch {
-        std::wstring Caption;
-        std::vector<HWND> Found;
-    } search{caption, {}};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* search = reinterpret_cast<TSearch*>(data);
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            if (process == GetCurrentProcessId() && IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
-                WindowText(window) == search->Caption)
-                search->Found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TBoxSearch search{caption, {}};
+    EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&search));
     return search.Found;
 }
 
