@@ -403,3 +403,33 @@ def test_the_window_in_front_is_disabled_while_the_dialog_is_open(driver, launch
     assert opened.closes() == 0
     assert not driver.find("CosmaraTestHost")["style"] & WS_DISABLED, "the window was not enabled again"
     assert driver.cursor()["foreground"] == host["hwnd"], "the window was not brought to the front"
+
+
+def test_clicks_and_frames_leave_no_gdi_objects_behind(driver, dialog):
+    opened = dialog(settings=settings_file(1, 1, 200))
+    pid = opened.driver.find(DIALOG)["pid"]
+
+    def round_of_clicks():
+        for flag in opened.flags[1:] + opened.flags[:1]:
+            opened.click(flag)
+        for box in (opened.color, opened.rotation, opened.color, opened.rotation):
+            opened.click(box)
+        opened.tab_to(opened.track)
+        for key in ("Next", "Prior", "Right", "Left"):
+            xdotool("key", key)
+        wait_until(lambda: opened.caption() == "About " + TITLE and opened.position() == 200,
+                   "the round of clicks did not end where it began")
+        # Some frames with the overlay over them, and the buttons painted again.
+        time.sleep(0.5)
+        assert driver.sync(opened.hwnd)
+
+    def gdi():
+        return driver.json("gdi", pid)["gdi"]
+
+    round_of_clicks()  # the first paints and fonts make objects that stay
+    before = gdi()
+    for _ in range(3):
+        round_of_clicks()
+    assert gdi() == before
+    xdotool("key", "Escape")
+    assert opened.closes() == 0
