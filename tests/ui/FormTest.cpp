@@ -207,7 +207,8 @@ TEST_F(FormTest, PaintShowsTheBitmapUnscaledAndTheColourAroundIt)
     EXPECT_EQ(PixelAt(window, 10 + 5, 20 + 5), COLORREF(0xFF0000));
 
     // The background is never erased separately: that would flash.
-    EXPECT_NE(SendMessageW(window, WM_ERASEBKGND, WPARAM(GetDC(nullptr)), 0), 0);
+    TWindowDC screen;
+    EXPECT_NE(SendMessageW(window, WM_ERASEBKGND, WPARAM(screen.DC()), 0), 0);
 }
 
 struct TMouseCall {
