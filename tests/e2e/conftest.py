@@ -177,11 +177,13 @@ def launch(driver, tmp_path):
     file; everything started is killed afterwards and the system flag reset."""
     started = []
 
-    def start(program, *args, settings=None, wine=WINE64):
+    def start(program, *args, settings=None, wine=WINE64, cwd=None):
+        # Another current directory may be given (a mount, say); the log stays here.
+        folder = cwd or tmp_path
         if settings is not None:
-            (tmp_path / "Cosmara.ini").write_bytes(settings)
+            (folder / "Cosmara.ini").write_bytes(settings)
         log = tmp_path / f"{Path(program).stem}-{len(started)}.log"
-        process = Process([wine, str(program), *map(str, args)], cwd=tmp_path, log=log)
+        process = Process([wine, str(program), *map(str, args)], cwd=folder, log=log)
         started.append(process)
         return process
 
