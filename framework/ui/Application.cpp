@@ -147,6 +147,14 @@ void TApplication::HandleException(TObject* sender) noexcept
                 OnException(sender, exception);
             else
                 ShowException(exception);
+        } catch (const std::exception& error) {
+            // The standard library's errors carry a message worth showing: a
+            // damaged settings file asking for two billion stars says so.
+            const Exception shown(FromUtf8(error.what()));
+            if (OnException)
+                OnException(sender, shown);
+            else
+                ShowException(shown);
         } catch (...) {
             const Exception blank(L"");
             if (OnException)

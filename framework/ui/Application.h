@@ -49,8 +49,9 @@ public:
     // its full stop.
     void ShowException(const Exception& exception) noexcept;
     // For catch blocks: shows the exception being handled, an Exception as it
-    // is and anything else as an Exception with no text. OnException, when
-    // set, is called instead of ShowException.
+    // is, a standard-library error with its message, and anything else as an
+    // Exception with no text. OnException, when set, is called instead of
+    // ShowException.
     void HandleException(TObject* sender) noexcept;
     TExceptionEvent OnException;
 

@@ -76,6 +76,8 @@ def test_a_negative_count_shows_an_error_box_and_the_black_saver_still_closes(dr
     parts = driver.children(box["hwnd"])
     assert [p["text"] for p in parts if p["class"] == "Button"] == ["OK"]
     assert any(p["class"] == "Static" and p["style"] & SS_TYPEMASK == SS_ICON for p in parts), "no icon"
+    texts = [p["text"] for p in parts if p["class"] == "Static"]
+    assert any(t.startswith("Cannot show -1 stars") and t.endswith(".") for t in texts), texts
     assert driver.flag() == 1, "the flag goes on before the star field is made"
 
     xdotool("key", "Return")

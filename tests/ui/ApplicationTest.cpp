@@ -165,7 +165,7 @@ TEST_F(ApplicationTest, ExceptionsFromHandlersAreShownAndTheLoopGoesOn)
         {"Exception", [] { throw Exception(L"boom"); }, L"boom"},
         {"a derived class", [] { throw EConvertError(L"'x' is not a valid integer value"); },
          L"'x' is not a valid integer value"},
-        {"a standard exception", [] { throw std::length_error("too long"); }, L""},
+        {"a standard exception", [] { throw std::length_error("too long"); }, L"too long"},
         {"not an exception class", [] { throw 42; }, L""},
     };
     for (const TCase& c : cases) {
@@ -262,7 +262,7 @@ TEST_F(ApplicationTest, WithoutOnExceptionAHandlerErrorOpensTheBoxAndTheLoopGoes
     App->Run();
     ASSERT_TRUE(watcher->Finish());
     EXPECT_TRUE(watcher->Seen().ErrorIcon);
-    EXPECT_EQ(watcher->Seen().Text, L"");
+    EXPECT_EQ(watcher->Seen().Text, L"not one of ours.");
     EXPECT_EQ(ticksAfterBox, 3);
 }
 
