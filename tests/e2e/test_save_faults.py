@@ -34,20 +34,23 @@ def snapshot(folder):
 
 
 @pytest.fixture
-def mounts(tmp_path):
-    """Mounts made for one test, undone afterwards, lazily if a process still sits in one.
-    Requested before `launch`, so that it is torn down after launch has killed what is
-    left."""
-    if os.geteuid() != 0:
-        pytest.skip("mounting a read-only folder or a full disk needs root")
+def mounts():
+    """Mounts and Wine drives made for one test, undone afterwards (a mount lazily if a
+    process still sits in it). Requested before `launch`, so that it is torn down after
+    launch has killed what is left."""
     made, links = [], []
 
     def mount(*args):
-        subprocess.run(["mount", *map(str, args)], check=True, timeout=TIMEOUT)
+        if os.geteuid() != 0:
+            pytest.skip("mounting a read-only folder or a small disk needs root")
+        result = subprocess.run(["mount", *map(str, args)], capture_output=True, text=True, timeout=TIMEOUT)
+        if result.returncode != 0:
+            pytest.skip(f"cannot mount here: {result.stderr.strip()}")
         made.append(str(args[-1]))
 
     def drive(letter, folder):
         link = Path(os.environ["WINEPREFIX"]) / "dosdevices" / f"{letter}:"
+        link.unlink(missing_ok=True)
         link.symlink_to(folder)
         links.append(link)
 
@@ -61,10 +64,7 @@ def mounts(tmp_path):
 
 def read_only_folder(work, mounts):
     (work / "Cosmara.ini").write_bytes(BEFORE)
-    mount, _ = mounts
-    mount("--bind", work, work)
-    mount("-o", "remount,bind,ro", work)
-    return windows_path(work)
+    return read_only_folder_without_file(work, mounts)
 
 
 def read_only_folder_without_file(work, mounts):
