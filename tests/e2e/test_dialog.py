@@ -277,7 +277,7 @@ def test_closing_without_ok_writes_nothing(dialog, before, close):
 def test_caption_is_settings_until_the_first_tick(driver, launch, tmp_path):
     out = tmp_path / "captions.json"
     with open(out, "wb") as sink:
-        watcher = subprocess.Popen([WINE64, str(DRIVER), "captions", DIALOG, "2000"], stdout=sink,
+        watcher = subprocess.Popen([WINE64, str(DRIVER), "captions", DIALOG, "5000"], stdout=sink,
                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
     try:
         wait_until(lambda: out.read_text().startswith("ready"), "the caption watcher did not start")
