@@ -90,14 +90,19 @@ std::vector<std::wstring> SplitClasses(const char* list)
   return result;
 }
 
+// A named function, not a lambda: in 32-bit code a lambda does not convert to the
+// stdcall callback that the Enum calls take.
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list)
+{
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
 std::vector<HWND> TopLevelWindows()
 {
   std::vector<HWND> windows;
   EnumWindows(
-      [](HWND window, LPARAM list) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        return TRUE;
-      },
+      CollectWindow,
       reinterpret_cast<LPARAM>(&windows));
   return windows;
 }
@@ -254,10 +259,7 @@ int Children(int argc, char** argv)
   std::vector<HWND> children;
   EnumChildWindows(
       ParseHandle(argv[2]),
-      [](HWND window, LPARAM list) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        return TRUE;
-      },
+      CollectWindow,
       reinterpret_cast<LPARAM>(&children));
   std::string json = "[";
   for (HWND child : children) {
@@ -627,10 +629,7 @@ std::vector<HWND> Descendants(HWND parent)
   std::vector<HWND> found;
   EnumChildWindows(
       parent,
-      [](HWND window, LPARAM list) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        return TRUE;
-      },
+      CollectWindow,
       reinterpret_cast<LPARAM>(&found));
   return found;
 }
