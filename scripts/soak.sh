@@ -105,15 +105,14 @@ if ! tr '\0' ' ' <"/proc/$saver_pid/cmdline" | grep -q 'Cosmara.scr /s'; then
   echo "process $saver_pid is not the saver" >&2
   exit 2
 fi
-screen=$(drive screen)
-echo "saver: Unix pid $saver_pid, Windows pid $windows_pid, $stars stars on" \
-  "$(json_field width <<<"$screen") x $(json_field height <<<"$screen"), for $minutes min," \
-  "a sample every $interval s, warm-up $warmup s"
+read -r width height < <(python3 -c 'import json, sys; r = json.load(sys.stdin)["rect"]; print(r[2] - r[0], r[3] - r[1])' <<<"$window")
+echo "saver: Unix pid $saver_pid, Windows pid $windows_pid, $stars stars on $width x $height," \
+  "for $minutes min, a sample every $interval s, warm-up $warmup s"
 
 # A corner of the picture's centre, where new stars are born every frame, tells whether
 # the saver still draws. Only a small one: copying the whole screen makes Xvfb itself
 # grow by about 1 MB a minute, which would hide what the saver does.
-probe=($(( $(json_field width <<<"$screen") / 2 - 32 )) $(( $(json_field height <<<"$screen") / 2 - 32 )) 64 64)
+probe=($((width / 2 - 32)) $((height / 2 - 32)) 64 64)
 echo "seconds,rss_kb,anon_kb,gdi,xvfb_rss_kb,wineserver_rss_kb,cpu_ticks,frame" >"$csv"
 start=$(date +%s)
 previous_frame=
