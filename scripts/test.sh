@@ -60,6 +60,10 @@ if is_built native; then
   ctest_suite native
 fi
 
+note "fuzzing the settings file (${FUZZ_SECONDS:-60} s, sanitizers)"
+bash scripts/fuzz.sh "$results/fuzz.xml" || true
+report_or_broken "$results/fuzz.xml"
+
 if is_built win64 || is_built win32; then
   note "virtual display and Wine prefix"
   if cosmara_start_xvfb && cosmara_make_prefix "$COSMARA_ROOT/build/wine/test" fresh &&
