@@ -11,7 +11,7 @@ results="$COSMARA_ROOT/build/test-results"
 broken=0
 built=()
 
-note() { printf '\n== %s\n' "$*"; }
+note() { printf '\n== %s (%d s)\n' "$*" "$SECONDS"; }
 
 # Every Wine process of our prefix, then our X server; also when interrupted.
 trap 'cosmara_stop_wine; cosmara_stop_xvfb' EXIT
