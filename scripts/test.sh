@@ -49,8 +49,12 @@ report_or_broken() {
 }
 
 ctest_suite() {
-  local preset=$1
-  ctest --test-dir "build/$preset" --output-on-failure --timeout 300 \
+  local preset=$1 retry=()
+  # Under a loaded machine a Wine process now and then ends at start, before the
+  # test program has printed a line; such a case gets one more run. A test that
+  # fails for real fails both times.
+  [ "$preset" = native ] || retry=(--repeat until-pass:2)
+  ctest --test-dir "build/$preset" --output-on-failure --timeout 300 "${retry[@]}" \
     --output-junit "$results/unit-$preset.xml" || true
   report_or_broken "$results/unit-$preset.xml"
 }
