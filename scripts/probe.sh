@@ -30,7 +30,7 @@ trap cleanup EXIT
 cosmara_start_xvfb
 cosmara_make_prefix "$COSMARA_ROOT/build/wine/probe"
 # Started in the foreground of its own job, so its process id is known.
-"$WINESERVER" -f -p &
+"$WINESERVER" -f -p </dev/null >/dev/null 2>&1 &
 server=$!
 
 workdir="$COSMARA_ROOT/build/probe"
@@ -65,18 +65,18 @@ measure() {
 
 floor_cpu=0 saver_cpu=0 frames=0 frame_ms=0
 for round in $(seq "$rounds"); do
-  "$WINE64" "$floor" $((warmup + seconds + 1)) >"$workdir/floor.out" &
+  "$WINE64" "$floor" $((warmup + seconds + 1)) </dev/null >"$workdir/floor.out" 2>&1 &
   pid=$!
   read -r program wineserver xvfb < <(measure "$pid")
   wait "$pid"
-  read -r _ count _ ms _ <"$workdir/floor.out"
+  read -r _ count _ ms _ < <(grep "^frames" "$workdir/floor.out")
   echo "round $round floor: program $program ms, wineserver $wineserver ms, Xvfb $xvfb ms;" \
        "$count frames over $ms ms"
   floor_cpu=$((floor_cpu + program + wineserver + xvfb))
   frames=$((frames + count))
   frame_ms=$((frame_ms + ms))
 
-  (cd "$workdir" && exec "$WINE64" "$scr" /s) &
+  (cd "$workdir" && exec "$WINE64" "$scr" /s </dev/null >saver.log 2>&1) &
   pid=$!
   read -r program wineserver xvfb < <(measure "$pid")
   xdotool key Escape

@@ -30,7 +30,7 @@ shot="$COSMARA_ROOT/docs/screenshots/saver.png"
 cosmara_start_xvfb
 cosmara_make_prefix "$COSMARA_ROOT/build/wine/run"
 echo "no DISPLAY: running Cosmara.scr $* on the virtual display $DISPLAY for $seconds s"
-(cd build/run && exec "$WINE64" "$scr" "$@") &
+(cd build/run && exec "$WINE64" "$scr" "$@" </dev/null >saver.log 2>&1) &
 saver=$!
 sleep "$seconds"
 mkdir -p "$(dirname "$shot")"

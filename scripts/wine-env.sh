@@ -70,7 +70,9 @@ cosmara_wine() {
 }
 
 # Makes the prefix at $1 unless it is already complete; "fresh" as $2 starts over.
-# Needs DISPLAY: the prefix's wineserver then belongs to that display.
+# Needs DISPLAY: the prefix's wineserver then belongs to that display. Every Wine program
+# here gets /dev/null for its standard handles: Wine's services, started by whichever
+# program comes first, inherit them and would otherwise hold our caller's output open.
 cosmara_make_prefix() {
   local prefix=$1 mode=${2:-}
   cosmara_wine_vars "$prefix"
@@ -78,18 +80,20 @@ cosmara_make_prefix() {
     cosmara_stop_wine
     rm -rf "$prefix"
     mkdir -p "$(dirname "$prefix")"
-    # The 64-bit loader cannot start the 32-bit rundll32 here; wineboot says so and
-    # carries on.
-    "$WINE64" wineboot -i >/dev/null 2>&1 || true
-    # Without these an unhandled exception opens a crash dialog that waits for ever,
-    # and without a window manager hiding a shown window stalls for two seconds.
-    "$WINE64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1
+    {
+      # The 64-bit loader cannot start the 32-bit rundll32 here; wineboot says so and
+      # carries on.
+      "$WINE64" wineboot -i || true
+      # Without these an unhandled exception opens a crash dialog that waits for ever,
+      # and without a window manager hiding a shown window stalls for two seconds.
+      "$WINE64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+      "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+      "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' /f
+      # The registry reaches the disk when the wineserver ends by itself.
+      timeout 30 "$WINESERVER" -w || cosmara_stop_wine
+    } </dev/null >/dev/null 2>&1
     mkdir -p "$prefix/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
-    # The registry reaches the disk when the wineserver ends by itself.
-    timeout 30 "$WINESERVER" -w 2>/dev/null || cosmara_stop_wine
     if ! [ -f "$prefix/user.reg" ] || ! grep -q ShowCrashDialog "$prefix/user.reg"; then
       echo "making the Wine prefix $prefix failed" >&2
       return 1
@@ -99,17 +103,30 @@ cosmara_make_prefix() {
 }
 
 # Keeps one wineserver and Wine's own services running for the prefix until
-# cosmara_stop_wine. Started here with harmless standard handles: otherwise the first
-# program to run starts them, they inherit its output pipe, and whoever reads that pipe
-# (ctest, pytest) waits for them to end.
+# cosmara_stop_wine, so that no test program is the one that starts them (see above).
 cosmara_start_wine() {
-  "$WINESERVER" -p
+  "$WINESERVER" -p </dev/null >/dev/null 2>&1
   "$WINE64" wineboot </dev/null >/dev/null 2>&1
 }
 
 # Ends the wineserver of the current prefix and with it every Wine process of that prefix.
+# A Wine process caught while starting up can outlive its server, stuck; such processes
+# are found by the prefix in their environment and ended one by one.
 cosmara_stop_wine() {
-  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
-    "$WINESERVER" -k 2>/dev/null || true
+  if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX" ]; then
+    return 0
+  fi
+  "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+  local proc pid stuck=()
+  for proc in /proc/[0-9]*; do
+    pid=${proc#/proc/}
+    [[ "$(readlink "$proc/exe" 2>/dev/null)" == /usr/lib/wine/* ]] || continue
+    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && stuck+=("$pid")
+  done
+  if [ ${#stuck[@]} -gt 0 ]; then
+    sleep 1
+    for pid in "${stuck[@]}"; do
+      kill -9 "$pid" 2>/dev/null || true
+    done
   fi
 }
