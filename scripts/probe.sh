@@ -5,13 +5,14 @@
 # the wineserver and Xvfb together, summed over the same stretch of wall time for both.
 # A benchmark, not a test: it prints figures and fails only if something does not run.
 #
-# Usage: scripts/probe.sh [seconds per measurement, default 20] [rounds, default 2]
+# Usage: scripts/probe.sh [seconds per measurement, default 20] [rounds, default 3]
+# Floor and saver take turns; each round gives a ratio, and the median is the figure.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cd "$COSMARA_ROOT"
 
 seconds=${1:-20}
-rounds=${2:-2}
+rounds=${2:-3}
 warmup=3
 
 bash scripts/setup.sh
@@ -63,7 +64,7 @@ measure() {
     $(((after[2] - before[2]) * 1000 / ticks))
 }
 
-floor_cpu=0 saver_cpu=0 frames=0 frame_ms=0
+floor_cpu=0 saver_cpu=0 frames=0 frame_ms=0 pairs=""
 for round in $(seq "$rounds"); do
   "$WINE64" "$floor" $((warmup + seconds + 1)) </dev/null >"$workdir/floor.out" 2>&1 &
   pid=$!
@@ -72,7 +73,8 @@ for round in $(seq "$rounds"); do
   read -r _ count _ ms _ < <(grep "^frames" "$workdir/floor.out")
   echo "round $round floor: program $program ms, wineserver $wineserver ms, Xvfb $xvfb ms;" \
        "$count frames over $ms ms"
-  floor_cpu=$((floor_cpu + program + wineserver + xvfb))
+  floor_round=$((program + wineserver + xvfb))
+  floor_cpu=$((floor_cpu + floor_round))
   frames=$((frames + count))
   frame_ms=$((frame_ms + ms))
 
@@ -83,16 +85,26 @@ for round in $(seq "$rounds"); do
   wait "$pid" || echo "Cosmara.scr ended with exit code $?" >&2
   echo "round $round saver: program $program ms, wineserver $wineserver ms, Xvfb $xvfb ms"
   saver_cpu=$((saver_cpu + program + wineserver + xvfb))
+  pairs="$pairs $floor_round $((program + wineserver + xvfb))"
 done
 
 # The floor counts its frames; the saver runs on the same 40 ms timer with far less than
 # 40 ms of work per frame, so it is taken to show frames at the same rate.
 awk -v floor="$floor_cpu" -v saver="$saver_cpu" -v frames="$frames" -v ms="$frame_ms" \
-    -v seconds="$seconds" -v rounds="$rounds" 'BEGIN {
+    -v seconds="$seconds" -v rounds="$rounds" -v pairs="$pairs" 'BEGIN {
   rate = frames * 1000 / ms
   shown = rate * seconds * rounds
   printf "frame rate (floor, counted): %.2f frames/s; the saver is taken to run at the same rate\n", rate
   printf "floor: %.2f ms CPU per frame\n", floor / shown
   printf "saver: %.2f ms CPU per frame (10000 stars, 1920 x 1080)\n", saver / shown
-  printf "ratio saver / floor: %.2f\n", saver / floor
+  n = split(pairs, cpu, " ")
+  for (i = 1; i < n; i += 2) ratio[++count] = cpu[i + 1] / cpu[i]
+  for (i = 1; i <= count; i++)
+    for (j = i + 1; j <= count; j++)
+      if (ratio[j] < ratio[i]) { t = ratio[i]; ratio[i] = ratio[j]; ratio[j] = t }
+  line = ""
+  for (i = 1; i <= count; i++) line = line sprintf(" %.2f", ratio[i])
+  median = count % 2 ? ratio[(count + 1) / 2] : (ratio[count / 2] + ratio[count / 2 + 1]) / 2
+  printf "ratio saver / floor per round (sorted):%s\n", line
+  printf "ratio saver / floor: %.2f (median of %d rounds)\n", median, count
 }'
