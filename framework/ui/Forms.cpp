@@ -7,6 +7,7 @@
 #include "system/Exceptions.h"
 #include "system/SysUtils.h"
 #include "ui/Application.h"
+#include "ui/ImageHost.h"
 
 namespace {
 
@@ -101,18 +102,7 @@ void TForm::DoDestroy()
     }
 }
 
-TImage* TForm::AddImage()
-{
-    FImages.push_back(std::make_unique<TImage>());
-    TImage* image = FImages.back().get();
-    image->OnInvalidate = [this, image] {
-        if (!FHandle) return;
-        const RECT rect = {image->Left(), image->Top(), image->Left() + image->Width(), image->Top() + image->Height()};
-        // No erase: the paint covers every pixel of the rectangle.
-        (void)InvalidateRect(FHandle, &rect, FALSE);
-    };
-    return image;
-}
+TImage* TForm::AddImage() { return AddHostedImage(FImages, FHandle); }
 
 TTimer* TForm::AddTimer()
 {
@@ -435,18 +425,7 @@ void TForm::Paint()
     TPaintScope paint(FHandle);
     HDC dc = paint.DC();
     if (!dc) return;
-    for (auto& image : FImages) {
-        image->Painted();
-        if (image->Picture()->Empty()) continue;
-        TBitmap* bitmap = image->Picture()->Bitmap();
-        const int width = std::min(bitmap->Width(), image->Width());
-        const int height = std::min(bitmap->Height(), image->Height());
-        if (width <= 0 || height <= 0) continue;
-        // One blit per image, unscaled; a failed one leaves the old picture
-        // until the next frame.
-        (void)BitBlt(dc, image->Left(), image->Top(), width, height, static_cast<HDC>(bitmap->DC()), 0, 0, SRCCOPY);
-        (void)ExcludeClipRect(dc, image->Left(), image->Top(), image->Left() + width, image->Top() + height);
-    }
+    BlitHostedImages(dc, FImages);
     (void)FillRect(dc, &paint.Rect(), BackgroundBrush());
 }
 

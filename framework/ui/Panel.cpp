@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/ImageHost.h"
 #include "ui/ScopedGdi.h"
 
 namespace {
@@ -30,18 +31,7 @@ void TPanel::CreateWnd()
     AlignImages();
 }
 
-TImage* TPanel::AddImage()
-{
-    FImages.push_back(std::make_unique<TImage>());
-    TImage* image = FImages.back().get();
-    image->OnInvalidate = [this, image] {
-        if (!FHandle) return;
-        const RECT rect = {image->Left(), image->Top(), image->Left() + image->Width(), image->Top() + image->Height()};
-        // No erase: the paint covers every pixel of the rectangle.
-        (void)InvalidateRect(FHandle, &rect, FALSE);
-    };
-    return image;
-}
+TImage* TPanel::AddImage() { return AddHostedImage(FImages, FHandle); }
 
 int TPanel::BevelWidth() const { return (BevelOuter != bvNone ? 1 : 0) + (BevelInner != bvNone ? 1 : 0); }
 
@@ -93,16 +83,6 @@ void TPanel::Paint(HDC dc)
     TSavedDC saved(dc);
     Bevel(dc, rect, BevelOuter);
     Bevel(dc, rect, BevelInner);
-    // Failed blits and fills leave the old pixels until the next paint.
-    for (auto& image : FImages) {
-        image->Painted();
-        if (image->Picture()->Empty()) continue;
-        TBitmap* bitmap = image->Picture()->Bitmap();
-        const int width = std::min(bitmap->Width(), image->Width());
-        const int height = std::min(bitmap->Height(), image->Height());
-        if (width <= 0 || height <= 0) continue;
-        (void)BitBlt(dc, image->Left(), image->Top(), width, height, static_cast<HDC>(bitmap->DC()), 0, 0, SRCCOPY);
-        (void)ExcludeClipRect(dc, image->Left(), image->Top(), image->Left() + width, image->Top() + height);
-    }
+    BlitHostedImages(dc, FImages);
     (void)FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
 }
