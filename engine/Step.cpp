@@ -71,16 +71,6 @@ public:
         return {Cells[size_t(cell)].Dx, Cells[size_t(cell)].Dy};
     }
 
-    TStep Find(double angle) const
-    {
-        if (!(std::fabs(angle) <= kLargest)) return StepReference(angle);
-        const double turns = angle * (1.0 / kTwoPi);
-        const double t = turns - std::floor(turns); // the part of a turn, 0 <= t <= 1
-        const int cell = int(t * kCells);
-        if (cell < kCells && Cells[size_t(cell)].Dx != kUnsure) return {Cells[size_t(cell)].Dx, Cells[size_t(cell)].Dy};
-        return Slow(angle);
-    }
-
 private:
     bool Same(int a, int b) const
     {
@@ -121,6 +111,10 @@ TStep StepReference(double angle)
     return {int(10.0 * std::cos(angle)), int(10.0 * std::sin(angle))};
 }
 
-TStep StepFor(double angle) { return kTable.Find(angle); }
+TStep StepFor(double angle)
+{
+    double from, until;
+    return kTable.FindWithRange(angle, from, until);
+}
 
 TStep StepAndRange(double angle, double& from, double& until) { return kTable.FindWithRange(angle, from, until); }

@@ -30,8 +30,6 @@ public:
 
     // Row `row`, 0 at the top; raises EInvalidGraphicOperation out of range.
     uint32_t* ScanLine(int row);
-    // Rows are this many pixels apart.
-    int Stride() const { return FWidth; }
     // The same without a range check, for callers that have checked.
     uint32_t* Row(int row)
     {
@@ -42,8 +40,7 @@ public:
     TCanvas* Canvas() { return &FCanvas; }
 
 #ifdef _WIN32
-    void* DC();          // memory DC with the DIB section selected (made on demand)
-    void* Handle() const { return FSection; }
+    void* DC(); // memory DC with the DIB section selected (made on demand)
 #endif
 
 private:
