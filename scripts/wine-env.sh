@@ -9,6 +9,23 @@ WINE64=/usr/lib/wine/wine64
 WINE32=/usr/lib/wine/wine
 WINESERVER=/usr/lib/wine/wineserver
 
+# Debian's 64-bit Wine comes without the preloader that reserves Wine's fixed addresses
+# before anything else is mapped, so with address-space randomization about one start in
+# a few hundred fails at once ("failed to map the shared user data", exit code 1, and
+# nothing printed under WINEDEBUG=-all). Each script that sources this file therefore
+# runs again, once, with randomization off for itself and everything it starts. Where the
+# personality cannot be set, it carries on as it is.
+cosmara_randomization_off() {
+  local persona
+  persona=$(cat /proc/self/personality 2>/dev/null) || return 1
+  (( 0x$persona & 0x0040000 ))
+}
+if [ -z "${COSMARA_FIXED_ADDRESSES:-}" ] && ! cosmara_randomization_off &&
+   setarch "$(uname -m)" -R true 2>/dev/null; then
+  export COSMARA_FIXED_ADDRESSES=1
+  exec setarch "$(uname -m)" -R "$BASH" "$0" "$@"
+fi
+
 cosmara_wine32_works() {
   "$WINE32" --version >/dev/null 2>&1
 }

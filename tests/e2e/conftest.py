@@ -67,6 +67,19 @@ class Driver:
     """The project's own Win32 program that reads windows, pixels and system state."""
 
     def run(self, *args, timeout=TIMEOUT, check=True):
+        result = self.start_once(args, timeout)
+        # Every way the driver itself fails prints something. A failure with no output at
+        # all is Wine failing to start the program (its own message is hidden by
+        # WINEDEBUG=-all); the scripts make that rare, and one more start settles it.
+        if result.returncode != 0 and not result.stdout and not result.stderr:
+            result = self.start_once(args, timeout)
+        if check and result.returncode != 0:
+            raise AssertionError(f"driver {' '.join(map(str, args))} failed ({result.returncode}): "
+                                 f"{result.stdout.strip()} {result.stderr.strip()}")
+        return result
+
+    @staticmethod
+    def start_once(args, timeout):
         # Files, not pipes: a Wine process may start Wine's own services, which inherit its
         # handles and would keep a pipe open, and reading it to the end, for a long time.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -74,11 +87,7 @@ class Driver:
                                   stdout=out, stderr=err, timeout=timeout + 10).returncode
             out.seek(0)
             err.seek(0)
-            result = subprocess.CompletedProcess(args, code, out.read().decode(), err.read().decode())
-        if check and result.returncode != 0:
-            raise AssertionError(f"driver {' '.join(map(str, args))} failed ({result.returncode}): "
-                                 f"{result.stdout.strip()} {result.stderr.strip()}")
-        return result
+            return subprocess.CompletedProcess(args, code, out.read().decode(), err.read().decode())
 
     def json(self, *args, **kwargs):
         return json.loads(self.run(*args, **kwargs).stdout)
