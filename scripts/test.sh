@@ -73,6 +73,11 @@ if is_built win64 || is_built win32; then
   if cosmara_start_xvfb && cosmara_make_prefix "$COSMARA_ROOT/build/wine/test" fresh &&
      cosmara_start_wine; then
     echo "DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX"
+    if cosmara_randomization_off; then
+      echo "address randomization is off for Wine"
+    else
+      echo "address randomization is on: a rare Wine start may fail (see scripts/wine-env.sh)"
+    fi
   else
     echo "could not start Xvfb or make the Wine prefix"
     broken=$((broken + 1))
