@@ -20,9 +20,8 @@ cosmara_randomization_off() {
   persona=$(cat /proc/self/personality 2>/dev/null) || return 1
   (( 0x$persona & 0x0040000 ))
 }
-if [ -z "${COSMARA_FIXED_ADDRESSES:-}" ] && ! cosmara_randomization_off &&
-   setarch "$(uname -m)" -R true 2>/dev/null; then
-  export COSMARA_FIXED_ADDRESSES=1
+# The trial run proves the personality can be set, so the second run finds it set.
+if ! cosmara_randomization_off && setarch "$(uname -m)" -R true 2>/dev/null; then
   exec setarch "$(uname -m)" -R "$BASH" "$0" "$@"
 fi
 

@@ -221,13 +221,28 @@ def backdrop(driver, launch):
     return window
 
 
-class Saver:
-    """A running Cosmara.scr /s and the window it shows."""
+class Running:
+    """A started Cosmara.scr and the window it shows."""
 
     def __init__(self, driver, process, window):
         self.driver = driver
         self.process = process
         self.window = window
+
+    def alive(self):
+        """Still running with its window up, after everything sent to it was handled."""
+        return self.driver.sync(self.window["hwnd"]) and self.process.running()
+
+    def exit_code(self, failure):
+        """The exit code once the program has ended by itself; fails with `failure` if
+        it does not."""
+        code = self.process.wait()
+        assert code is not None, f"{failure}; output: {self.process.output()}"
+        return code
+
+
+class Saver(Running):
+    """A running Cosmara.scr /s and the window it shows."""
 
     def settle(self):
         """Waits until two different frames have been shown: the message loop is then
@@ -237,15 +252,9 @@ class Saver:
         wait_until(lambda: self.driver.screen()["hash"] != first, "the saver shows no new frames")
         assert self.driver.sync(self.window["hwnd"])
 
-    def alive(self):
-        """Still running with its window up, after everything sent to it was handled."""
-        return self.driver.sync(self.window["hwnd"]) and self.process.running()
-
     def closes(self):
         """The exit code once the saver has ended by itself."""
-        code = self.process.wait()
-        assert code is not None, "the saver did not close"
-        return code
+        return self.exit_code("the saver did not close")
 
 
 @pytest.fixture

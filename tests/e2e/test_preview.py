@@ -7,7 +7,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import DRIVER, SCR64, settings_file, wait_until, xdotool
+from conftest import DRIVER, SCR64, Running, settings_file, wait_until, xdotool
 
 WS_CHILD = 0x40000000
 WS_POPUP = 0x80000000
@@ -48,29 +48,18 @@ class Host:
         return [c for c in self.driver.children(self.hwnd) if c["class"] == "TForm2"]
 
 
-class Preview:
+class Preview(Running):
     """A running Cosmara.scr /p and its window inside the host."""
-
-    def __init__(self, driver, process, window):
-        self.driver = driver
-        self.process = process
-        self.window = window
 
     def placement(self):
         return self.driver.json("placement", self.window["hwnd"])
-
-    def alive(self):
-        """Still running with its window up, after everything sent to it was handled."""
-        return self.driver.sync(self.window["hwnd"]) and self.process.running()
 
     def post(self, msg, wparam=0, lparam=0):
         self.driver.run("post", self.window["hwnd"], msg, wparam, lparam)
 
     def ends(self):
         """The exit code once the preview has ended by itself."""
-        code = self.process.wait()
-        assert code is not None, f"the preview did not end; output: {self.process.output()}"
-        return code
+        return self.exit_code("the preview did not end")
 
 
 @pytest.fixture
