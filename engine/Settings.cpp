@@ -9,32 +9,33 @@
 const wchar_t* const SettingsFileName = L"Cosmara.ini";
 
 namespace {
-constexpr bool kDefaultColored = true;
-constexpr bool kDefaultRotating = true;
-constexpr int32_t kDefaultStarCount = 5000;
 constexpr size_t kFileSize = 6;
 } // namespace
 
 // Six bytes: colour flag, rotation flag, star count as a little-endian int32.
 // A short file gives what it holds; the values it lacks keep their defaults.
-void TCosmara::LoadSettings()
+TCosmara::TSettings TCosmara::ReadSettings()
 {
-    bool colored = kDefaultColored;
-    bool rotating = kDefaultRotating;
-    int32_t count = kDefaultStarCount;
+    TSettings settings;
     if (FileExists(SettingsFileName)) {
         TFileStream file(SettingsFileName, TFileMode::fmOpenRead);
         uint8_t bytes[kFileSize] = {};
         const size_t got = file.Read(bytes, kFileSize);
-        if (got >= 1) colored = bytes[0] != 0;
-        if (got >= 2) rotating = bytes[1] != 0;
+        if (got >= 1) settings.Colored = bytes[0] != 0;
+        if (got >= 2) settings.Rotating = bytes[1] != 0;
         if (got >= kFileSize)
-            count = int32_t(uint32_t(bytes[2]) | uint32_t(bytes[3]) << 8 | uint32_t(bytes[4]) << 16 |
-                            uint32_t(bytes[5]) << 24);
+            settings.StarCount = int32_t(uint32_t(bytes[2]) | uint32_t(bytes[3]) << 8 | uint32_t(bytes[4]) << 16 |
+                                         uint32_t(bytes[5]) << 24);
     }
-    Colored = colored;
-    Rotating = rotating;
-    SetStarCount(count);
+    return settings;
+}
+
+void TCosmara::LoadSettings()
+{
+    const TSettings settings = ReadSettings();
+    Colored = settings.Colored;
+    Rotating = settings.Rotating;
+    SetStarCount(settings.StarCount);
 }
 
 // The new content goes to a file beside the old one, which it replaces only

@@ -7,6 +7,12 @@
 
 TCosmara::TCosmara(TImage* image) : Image(image) { LoadSettings(); }
 
+TCosmara::TCosmara(TImage* image, const TSettings& settings)
+    : Colored(settings.Colored), Rotating(settings.Rotating), Image(image)
+{
+    SetStarCount(settings.StarCount);
+}
+
 TCosmara::~TCosmara() = default;
 
 void TCosmara::DrawFrame()
@@ -19,7 +25,22 @@ void TCosmara::DrawFrame()
 
 void TCosmara::Resize()
 {
-    Image->Picture()->Bitmap()->SetSize(Image->Width(), Image->Height());
+    const int width = Image->Width();
+    const int height = Image->Height();
+    // A size whose picture could not be made is not asked for again: its
+    // error has been shown once, and the picture stays black (the bitmap is
+    // empty) until the size changes.
+    if (width != UnmadeWidth || height != UnmadeHeight) {
+        UnmadeWidth = -1;
+        UnmadeHeight = -1;
+        try {
+            Image->Picture()->Bitmap()->SetSize(width, height);
+        } catch (...) {
+            UnmadeWidth = width;
+            UnmadeHeight = height;
+            throw;
+        }
+    }
     for (auto& star : Stars) star->Respawn();
 }
 

@@ -11,7 +11,17 @@ class TImage;
 // settings file they are loaded from and saved to.
 class TCosmara {
 public:
+    // What the settings file holds; without a file, the defaults.
+    struct TSettings {
+        bool Colored = true;
+        bool Rotating = true;
+        int32_t StarCount = 5000;
+    };
+
     explicit TCosmara(TImage* image);
+    // A field made from the settings given, without reading the file: the
+    // dialog starts from these when the file's own cannot be honoured.
+    TCosmara(TImage* image, const TSettings& settings);
     ~TCosmara();
     TCosmara(const TCosmara&) = delete;
     TCosmara& operator=(const TCosmara&) = delete;
@@ -27,6 +37,8 @@ public:
 
     void LoadSettings();
     void SaveSettings();
+    // The file's settings without making a field; raises when it cannot be read.
+    static TSettings ReadSettings();
 
     // For tests: the stars in drawing order.
     const std::vector<std::unique_ptr<TStar>>& GetStars() const { return Stars; }
@@ -40,6 +52,9 @@ private:
     bool Rotating = true;
     TImage* Image;
     std::vector<std::unique_ptr<TStar>> Stars;
+    // The last size the picture could not be made in, or -1.
+    int UnmadeWidth = -1;
+    int UnmadeHeight = -1;
 };
 
 // The name of the settings file, relative to the current directory.

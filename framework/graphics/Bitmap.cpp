@@ -18,6 +18,10 @@ void TBitmap::SetSize(int width, int height)
     if (height < 0) height = 0;
     if (width == FWidth && height == FHeight) return;
     Release();
+    // Until the new memory exists the bitmap is empty, so that a failed
+    // allocation leaves no size behind that promises pixels.
+    FWidth = 0;
+    FHeight = 0;
     if (width > 0 && height > 0) Allocate(width, height);
     FWidth = width;
     FHeight = height;
