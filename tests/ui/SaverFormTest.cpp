@@ -339,9 +339,10 @@ TEST_F(SaverTest, ADisplayChangeCoversTheMonitorsThereAreNow)
 // Windows refuses a picture of 4 GiB or more: a monitor of 40000 x 30000
 // pixels gets none, for real. The error shows once; the window stays black,
 // draws nothing, and still ends the saver; the flag goes off at the end.
+// (Wine cuts a maximised window down to 32767 pixels, whose picture it still
+// makes, so the main form is told its new size by message.)
 TEST_F(SaverTest, APictureThatCannotBeMadeShowsOnceAndTheSaverStillCloses)
 {
-    const TRect huge = Rect(0, 0, 40000, 30000);
     const TRect beside = Rect(640, 0, 40640, 30000);
     struct TCase {
         const char* Name;
@@ -350,7 +351,7 @@ TEST_F(SaverTest, APictureThatCannotBeMadeShowsOnceAndTheSaverStillCloses)
     };
     const TCase cases[] = {
         {"the first picture of another monitor's window", {kMain, beside}, true},
-        {"the main form's picture resized", {huge}, false},
+        {"the main form's picture resized", {kMain}, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -361,6 +362,10 @@ TEST_F(SaverTest, APictureThatCannotBeMadeShowsOnceAndTheSaverStillCloses)
         Form1->Show();
         Form1->LayOut(c.Monitors);
         TForm1* failed = c.OnOther ? Form1->Others.at(0).get() : Form1;
+        if (!c.OnOther) {
+            EXPECT_EQ(Form1->Image1->Picture()->Bitmap()->Width(), kMain.Width());
+            SendMessageW(Form1->Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 30000));
+        }
         ASSERT_EQ(Shown.size(), 1u);
         EXPECT_NE(Shown[0].find(L"40000 x 30000"), std::wstring::npos);
         TBitmap* bitmap = failed->Image1->Picture()->Bitmap();
