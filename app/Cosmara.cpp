@@ -27,8 +27,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     // The saver and the preview draw one star pixel on one screen pixel, and
     // the saver's picture is as large as its monitor: they ask before their
     // first window (the application's). The dialog keeps its designed layout,
-    // which Windows enlarges as a whole.
-    if (mode != SaverMode::Settings) (void)AskForPerMonitorDpiAwareness();
+    // which Windows enlarges as a whole. The preview's host, another
+    // process's window, may differ in awareness: across processes Windows
+    // still makes the child (it adjusts the child process's awareness rather
+    // than refusing), and the preview measures the host in its own
+    // coordinates, so it fills the host either way.
+    if (mode != SaverMode::Settings) AskForPerMonitorDpiAwareness();
 
     try {
         Application->Initialize();

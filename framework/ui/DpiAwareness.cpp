@@ -20,21 +20,19 @@ T Lookup(HMODULE module, const char* name)
 
 } // namespace
 
-TDpiAwareness AskForPerMonitorDpiAwareness()
+void AskForPerMonitorDpiAwareness()
 {
     const HMODULE user32 = GetModuleHandleW(L"user32.dll");
     // Windows 10 1703 on: per monitor, with the non-client area and child
     // windows scaled by the system as well.
     if (auto setContext = Lookup<SetContextProc>(user32, "SetProcessDpiAwarenessContext"))
-        if (setContext(PerMonitorAwareV2)) return TDpiAwareness::PerMonitorV2;
-    // Windows 8.1 on. The library stays loaded: the setting belongs to the
-    // process, and the call may be asked about again.
+        if (setContext(PerMonitorAwareV2)) return;
+    // Windows 8.1 on. Nothing else loads the library; it is left loaded for
+    // the life of the process, like the setting it makes.
     if (HMODULE shcore = LoadLibraryW(L"shcore.dll"))
         if (auto setAwareness = Lookup<SetAwarenessProc>(shcore, "SetProcessDpiAwareness"))
-            if (SUCCEEDED(setAwareness(ProcessPerMonitorDpiAware))) return TDpiAwareness::PerMonitor;
+            if (SUCCEEDED(setAwareness(ProcessPerMonitorDpiAware))) return;
     // Vista on: the system's density, which is the monitor's own on a
     // system with one monitor.
-    if (auto setAware = Lookup<SetAwareProc>(user32, "SetProcessDPIAware"))
-        if (setAware()) return TDpiAwareness::System;
-    return TDpiAwareness::None;
+    if (auto setAware = Lookup<SetAwareProc>(user32, "SetProcessDPIAware")) (void)setAware();
 }
