@@ -90,7 +90,8 @@ TEST_F(ApplicationTest, EventsRunFromCreateFormToTheEndOfTheApplication)
             form.OnCreate = [&](TObject*) { log.push_back("create"); };
             form.OnShow = [&](TObject*) { log.push_back("show"); };
             form.OnDestroy = [&](TObject*) {
-                log.push_back(form.Constructed && IsWindow(form.Handle()) ? "destroy, whole" : "destroy");
+                // Asking for Handle() would make a window anew.
+                log.push_back(form.HandleAllocated() && IsWindow(form.Handle()) ? "destroy, whole" : "destroy");
             };
         };
         TTestForm* form = nullptr;
