@@ -27,7 +27,6 @@ TForm1::TForm1(TComponent* owner) : TForm(owner, L"TForm1")
     Design();
     // Only the main form hears of monitors that come and go.
     WindowProc = Method(this, &TForm1::SaverWndProc);
-    Loaded();
 }
 
 TForm1::TForm1(TForm1* main, const TRect& monitor) : TForm(main, L"TForm1"), FMain(main)
@@ -38,7 +37,6 @@ TForm1::TForm1(TForm1* main, const TRect& monitor) : TForm(main, L"TForm1"), FMa
     SetClientWidth(monitor.Width());
     SetClientHeight(monitor.Height());
     Design();
-    Loaded();
 }
 
 void TForm1::Design()
@@ -48,7 +46,6 @@ void TForm1::Design()
     SetColor(clBlack);
     SetCaption(L"Form1");
     Scaled = false;
-    OldCreateOrder = true;
     OnCreate = Method(this, &TForm1::FormCreate);
     OnDestroy = Method(this, &TForm1::FormDestroy);
     OnKeyDown = Method(this, &TForm1::FormKeyDown);
@@ -66,7 +63,11 @@ void TForm1::Design()
     Image1->OnMouseMove = Method(this, &TForm1::Image1MouseMove);
 }
 
-TForm1::~TForm1() { Destroying(); }
+void TForm1::TOtherDeleter::operator()(TForm1* form) const
+{
+    form->BeforeDestruction();
+    delete form;
+}
 
 void TForm1::FormCreate(TObject*)
 {
@@ -150,7 +151,9 @@ void TForm1::LayOut(const std::vector<TRect>& monitors)
     for (auto index = changes.Close.rbegin(); index != changes.Close.rend(); ++index)
         Others.erase(Others.begin() + std::ptrdiff_t(*index));
     for (const TRect& monitor : changes.Open) {
-        Others.push_back(std::make_unique<TForm1>(this, monitor));
+        std::unique_ptr<TForm1, TOtherDeleter> other(new TForm1(this, monitor));
+        other->AfterConstruction();
+        Others.push_back(std::move(other));
         Others.back()->Show();
     }
 }

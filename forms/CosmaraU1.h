@@ -16,7 +16,6 @@ public:
     explicit TForm1(TComponent* owner);
     // The window for one more monitor, given in virtual-screen coordinates.
     TForm1(TForm1* main, const TRect& monitor);
-    ~TForm1() override;
 
     TTimer* Timer1;
     TImage* Image1;
@@ -24,8 +23,12 @@ public:
     // Mouse-move events over any of the saver's windows since it started;
     // counted on the main form.
     int32_t MouseMoves = 0;
-    // The windows on the other monitors, owned by the main form.
-    std::vector<std::unique_ptr<TForm1>> Others;
+    // The windows on the other monitors, owned by the main form, which runs
+    // their life cycle as the application runs its own.
+    struct TOtherDeleter {
+        void operator()(TForm1* form) const;
+    };
+    std::vector<std::unique_ptr<TForm1, TOtherDeleter>> Others;
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);
