@@ -13,7 +13,7 @@ public:
     ~TForm1() override;
 
     TTimer* Timer1;
-    TImage* Image1;
+    TImageControl* Image1;
     std::unique_ptr<TCosmara> Sky;
 
     void FormCreate(TObject* sender);

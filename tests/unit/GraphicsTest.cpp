@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -122,19 +123,28 @@ TEST(Image, FirstCanvasUseMakesABitmapOfTheImagesSize)
     EXPECT_EQ(image.Picture()->Bitmap()->Height(), 21);
 }
 
-TEST(Image, AsksToRepaintOnceUntilPainted)
+TEST(Image, TellsOfEveryChangeToWhatItShows)
 {
     TImage image;
     image.SetBounds(0, 0, 4, 4);
-    int asked = 0;
-    image.OnInvalidate = [&] { ++asked; };
+    int changes = 0;
+    image.OnChange = [&] { ++changes; };
     TCanvas* c = image.Canvas();
-    c->FillRect(Rect(0, 0, 4, 4));
-    c->Ellipse(0, 0, 4, 4);
-    EXPECT_EQ(asked, 1);
-    image.Painted();
-    c->FillRect(Rect(0, 0, 4, 4));
-    EXPECT_EQ(asked, 2);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"fill", [&] { c->FillRect(Rect(0, 0, 4, 4)); }},
+        {"ellipse", [&] { c->Ellipse(0, 0, 4, 4); }},
+        {"move", [&] { image.SetBounds(2, 2, 4, 4); }},
+        {"size", [&] { image.SetBounds(2, 2, 8, 8); }},
+        {"fill through the picture's bitmap", [&] { image.Picture()->Bitmap()->Canvas()->FillRect(Rect(0, 0, 1, 1)); }},
+    };
+    for (const auto& step : steps) {
+        const int before = changes;
+        step.change();
+        EXPECT_EQ(changes, before + 1) << step.what;
+    }
 }
 
 // Every disc a star can be, at the centre and across each edge, against the
