@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -52,11 +54,31 @@ TEST_F(StarField, BirthPointsAreDrawnInIndexOrderFromThePositionGenerator)
     SeedPositionRandom(123);
     sky.SetStarCount(50);
     EXPECT_EQ(BirthPoints(sky), first);
-    // Colours come from the other generator and differ from birth to birth.
-    int distinct = 0;
-    for (size_t i = 1; i < sky.GetStars().size(); ++i)
-        distinct += sky.GetStars()[i].GetColor() != sky.GetStars()[0].GetColor();
-    EXPECT_GT(distinct, 0);
+}
+
+TEST_F(StarField, EveryTickOfTheClockGivesTheNextStarsANewColour)
+{
+    // Colours come from the other generator, which every star re-seeds from
+    // the clock: stars made within one tick share a colour, and a colour does
+    // not come back once the clock has moved on, but by a rare chance (one
+    // in 2^24 for two seeds). The clock ticks at least every 100 ns, and a
+    // star takes longer than 25 ns to make.
+    constexpr size_t kLongestRun = 4;
+    TCosmara sky(&Pic.Image);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        sky.SetStarCount(50);
+        std::set<TColor> colours;
+        size_t runs = 0, run = 0, longest = 0;
+        for (size_t i = 0; i < sky.GetStars().size(); ++i) {
+            const TColor colour = sky.GetStars()[i].GetColor();
+            colours.insert(colour);
+            run = i > 0 && colour == sky.GetStars()[i - 1].GetColor() ? run + 1 : 1;
+            runs += run == 1;
+            longest = std::max(longest, run);
+        }
+        EXPECT_LE(longest, kLongestRun) << runs << " runs";
+        EXPECT_GE(colours.size() + 1, runs);
+    }
 }
 
 TEST_F(StarField, ANewCountReplacesEveryStarEvenTheSameCount)
