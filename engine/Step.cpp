@@ -60,7 +60,11 @@ public:
         from = until = angle; // empty: ask again next time
         if (!(std::fabs(angle) <= kLargest)) return StepReference(angle);
         const double turns = angle * (1.0 / kTwoPi);
-        const double t = turns - std::floor(turns);
+        // Rounded down without a call to floor: a turn count this small fits
+        // an integer exactly.
+        double whole = double(int64_t(turns));
+        if (whole > turns) whole -= 1.0;
+        const double t = turns - whole;
         const int cell = int(t * kCells);
         if (cell >= kCells || Cells[size_t(cell)].Dx == kUnsure) return Slow(angle);
         // The run's ends lie at least kMargin inside the arc; a hair more is

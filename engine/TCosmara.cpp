@@ -28,8 +28,7 @@ void TCosmara::DrawFrame()
 
 void TCosmara::DrawStars()
 {
-    const TStarPicture picture(Image);
-    for (TStar& star : Stars) star.Draw(picture);
+    TStar::DrawAll(Stars.data(), Stars.data() + Stars.size(), TStarPicture(Image));
 }
 
 void TCosmara::Resize()

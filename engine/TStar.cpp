@@ -101,6 +101,11 @@ void TStar::Draw(const TStarPicture& picture)
     Move(picture);
 }
 
+void TStar::DrawAll(TStar* first, TStar* last, const TStarPicture& picture)
+{
+    for (TStar* star = first; star != last; ++star) star->Draw(picture);
+}
+
 void TStar::Place(int x, int y, int x0, int y0, double angle, TColor color)
 {
     X = x;

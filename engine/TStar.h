@@ -51,6 +51,10 @@ public:
     // Only for tests: put the star at a known state.
     void Place(int x, int y, int x0, int y0, double angle, TColor color);
 
+    // Draw on every star from `first` to before `last`, in that order: a
+    // frame's loop, beside Draw so that the two compile as one.
+    static void DrawAll(TStar* first, TStar* last, const TStarPicture& picture);
+
 private:
     bool Colored = false;
     bool Rotating = false;

@@ -5,7 +5,7 @@
 Exception::Exception(std::wstring message) : FMessage(std::move(message)), FNarrow(ToUtf8(FMessage)) {}
 
 EOSError::EOSError(unsigned long code)
-    : Exception(L"System Error.  Code: " + IntToStr(code) + L".\r\n" + SysErrorMessage(code)), FCode(code)
+    : Exception(L"System Error.  Code: " + IntToStr(code) + L".\r\n" + SysErrorMessage(code))
 {
 }
 

@@ -56,10 +56,6 @@ public:
 class EOSError : public Exception {
 public:
     explicit EOSError(unsigned long code);
-    unsigned long ErrorCode() const { return FCode; }
-
-private:
-    unsigned long FCode;
 };
 
 // "Message." as the user sees it: a full stop is added when the message does not

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 #include <functional>
 
@@ -39,6 +40,30 @@ TEST(Bitmap, NewMemoryIsBlackAndRowsAreInRange)
     EXPECT_EQ(bmp.Width(), 0);
     EXPECT_THROW(bmp.ScanLine(0), EInvalidGraphicOperation);
 }
+
+#ifdef _WIN32
+// Natively an allocation this size ends the process under the sanitizers; on
+// Windows the system refuses the pixel memory and says so.
+TEST(Bitmap, WithoutMemoryForANewSizeItIsLeftEmpty)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{200000, 200000}, {INT_MAX, 2}, {INT_MAX, INT_MAX}};
+    for (const auto& size : sizes) {
+        TBitmap bmp;
+        bmp.SetSize(8, 8);
+        EXPECT_THROW(bmp.SetSize(size.w, size.h), EOutOfResources) << size.w << "x" << size.h;
+        EXPECT_EQ(bmp.Width(), 0);
+        EXPECT_EQ(bmp.Height(), 0);
+        EXPECT_THROW(bmp.ScanLine(0), EInvalidGraphicOperation);
+        // Drawing on what is left writes nothing, and a size that fits works.
+        bmp.Canvas()->FillRect(Rect(0, 0, 10, 10));
+        bmp.Canvas()->Ellipse(0, 0, 10, 10);
+        bmp.SetSize(3, 2);
+        EXPECT_EQ(CountPixels(bmp, 0), 6);
+    }
+}
+#endif
 
 TEST(Canvas, FillRectIsClippedToTheBitmap)
 {
