@@ -8,6 +8,7 @@
 
 #include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
+#include "graphics/TopDownDib_win.h"
 #include "system/Exceptions.h"
 
 struct TBitmapMemory {
@@ -55,22 +56,13 @@ void TBitmapMemoryFree::operator()(TBitmapMemory* memory) const
 void TBitmap::Allocate(int width, int height)
 {
     if (!FMemory) FMemory.reset(new TBitmapMemory);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; // negative: row 0 is the top row
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!section || !bits) {
-        if (section) (void)DeleteObject(section);
+    uint32_t* bits = nullptr;
+    HBITMAP section = CreateTopDownDib(width, height, &bits);
+    if (!section)
         throw EOutOfResources(L"Not enough memory for a bitmap of " + std::to_wstring(width) + L" x " +
                               std::to_wstring(height) + L" pixels");
-    }
     FMemory->Section = section;
-    FPixels = static_cast<uint32_t*>(bits);
+    FPixels = bits;
     if (FMemory->DC) FMemory->OldBitmap = SelectObject(FMemory->DC, section);
 }
 
