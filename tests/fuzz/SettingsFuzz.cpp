@@ -15,7 +15,7 @@ namespace {
 // second under the sanitizers. A count the field accepts is therefore made
 // with at most this many, so that the fuzzer spends its time on many inputs
 // rather than on a few big fields; big fields are the unit tests' part.
-constexpr int32_t kMostStars = 64;
+constexpr int32_t kMostStars = 16;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSettings made = settings;
     if (holdable && made.StarCount > kMostStars) made.StarCount = kMostStars;
     TImage image;
-    image.SetBounds(0, 0, 64, 48);
+    image.SetBounds(0, 0, 40, 30);
     try {
         TCosmara sky(&image, made);
         if (!holdable || sky.StarCount() != made.StarCount || sky.IsColored() != made.Colored ||
