@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "engine/Settings.h"
 #include "engine/TStar.h"
 
 class TImage;
@@ -11,22 +11,18 @@ class TImage;
 // settings file they are loaded from and saved to.
 class TCosmara {
 public:
-    // What the settings file holds; without a file, the defaults.
-    struct TSettings {
-        bool Colored = true;
-        bool Rotating = true;
-        int32_t StarCount = 5000;
-    };
-
+    // Takes its settings from the settings file, or the defaults without one.
     explicit TCosmara(TImage* image);
-    // A field made from the settings given, without reading the file: the
-    // dialog starts from these when the file's own cannot be honoured.
+    // Takes the settings given and touches no file.
     TCosmara(TImage* image, const TSettings& settings);
     ~TCosmara();
     TCosmara(const TCosmara&) = delete;
     TCosmara& operator=(const TCosmara&) = delete;
 
     void DrawFrame();
+    // Paints and steps every star on the picture as it is, without clearing it
+    // first: a frame without its first half.
+    void DrawStars();
     void Resize();
     void SetColored(const bool& on);
     void SetRotating(const bool& on);
@@ -34,6 +30,7 @@ public:
     bool IsColored() const { return Colored; }
     bool IsRotating() const { return Rotating; }
     int32_t StarCount() const { return int32_t(Stars.size()); }
+    TSettings Settings() const { return {Colored, Rotating, StarCount()}; }
 
     void LoadSettings();
     void SaveSettings();
@@ -41,21 +38,21 @@ public:
     static TSettings ReadSettings();
 
     // For tests: the stars in drawing order.
-    const std::vector<std::unique_ptr<TStar>>& GetStars() const { return Stars; }
+    const std::vector<TStar>& GetStars() const { return Stars; }
 
     // Far above anything the dialog offers (10000), low enough that a damaged
     // file cannot make the program eat all memory.
     static constexpr uint32_t MaxStars = 1000000;
 
 private:
+    void Apply(const TSettings& settings);
+
     bool Colored = true;
     bool Rotating = true;
     TImage* Image;
-    std::vector<std::unique_ptr<TStar>> Stars;
+    // One block: a frame walks them in order.
+    std::vector<TStar> Stars;
     // The last size the picture could not be made in, or -1.
     int UnmadeWidth = -1;
     int UnmadeHeight = -1;
 };
-
-// The name of the settings file, relative to the current directory.
-extern const wchar_t* const SettingsFileName;

@@ -18,7 +18,7 @@ public:
     TForm1(TForm1* main, const TRect& monitor);
 
     TTimer* Timer1;
-    TImage* Image1;
+    TImageControl* Image1;
     std::unique_ptr<TCosmara> Sky;
     // Mouse-move events over any of the saver's windows since it started;
     // counted on the main form.

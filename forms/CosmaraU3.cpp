@@ -125,9 +125,9 @@ void TForm3::FormCreate(TObject*)
         // made: after the error it starts from the file's two flags and the
         // default count, and only OK writes over the file.
         Application->HandleException(this);
-        TCosmara::TSettings settings;
+        TSettings settings;
         try {
-            const TCosmara::TSettings read = TCosmara::ReadSettings();
+            const TSettings read = TCosmara::ReadSettings();
             settings.Colored = read.Colored;
             settings.Rotating = read.Rotating;
         } catch (...) {

@@ -4,13 +4,7 @@
 
 TBitmap::TBitmap() = default;
 
-TBitmap::~TBitmap()
-{
-    // The font leaves the device context before the context goes.
-    FCanvas.ReleaseFont();
-    Release();
-    FreeDC();
-}
+TBitmap::~TBitmap() = default;
 
 void TBitmap::SetSize(int width, int height)
 {
@@ -18,8 +12,6 @@ void TBitmap::SetSize(int width, int height)
     if (height < 0) height = 0;
     if (width == FWidth && height == FHeight) return;
     Release();
-    // Until the new memory exists the bitmap is empty, so that a failed
-    // allocation leaves no size behind that promises pixels.
     FWidth = 0;
     FHeight = 0;
     if (width > 0 && height > 0) Allocate(width, height);

@@ -215,9 +215,9 @@ void ExpectStarFieldOf(TForm1* form, const TRect& monitor)
     EXPECT_EQ(bitmap->Height(), monitor.Height());
     ASSERT_NE(form->Sky.get(), nullptr);
     const int half = monitor.Width() / 20 + 1;
-    for (const auto& star : form->Sky->GetStars()) {
-        EXPECT_LE(std::abs(star->GetX0() - monitor.Width() / 2), half);
-        EXPECT_LE(std::abs(star->GetY0() - monitor.Height() / 2), half);
+    for (const TStar& star : form->Sky->GetStars()) {
+        EXPECT_LE(std::abs(star.GetX0() - monitor.Width() / 2), half);
+        EXPECT_LE(std::abs(star.GetY0() - monitor.Height() / 2), half);
     }
 }
 
