@@ -14,7 +14,7 @@ from winebed import DRIVER, ROOT, SCR64, Bed, wait_until
 SCREEN = (1920, 1080)
 CHAIN = ["user32.SetProcessDpiAwarenessContext", "shcore.SetProcessDpiAwareness", "user32.SetProcessDPIAware"]
 TRACED = CHAIN + ["user32.CreateWindowExW"]
-CALL = re.compile(r":(Call|Ret)  ?([a-z0-9]+\.\w+)\((.*?)\)(?: retval=([0-9a-f]+))?")
+CALL = re.compile(r"^([0-9a-f]+):(Call|Ret)  ?([a-z0-9]+\.\w+)\((.*?)\)(?: retval=([0-9a-f]+))?")
 
 
 @pytest.fixture(scope="module")
@@ -38,13 +38,16 @@ def host(bed, *geometry):
 
 
 def traced_calls(log):
-    """(function, arguments, return value) in the order the program called them."""
+    """(function, arguments, return value) in the order the program's main thread called
+    them. Wine's own programs, started by the first program of a session, write their
+    traces to the same output: only the thread that made the application's window counts."""
+    lines = [found.groups() for found in map(CALL.search, log.splitlines()) if found]
+    main = [tid for tid, kind, name, args, _ in lines if kind == "Call" and 'L"TApplication"' in args]
+    assert main, "the application's window was never made"
     calls, pending = [], {}
-    for line in log.splitlines():
-        found = CALL.search(line)
-        if not found:
+    for tid, kind, name, args, retval in lines:
+        if tid != main[0]:
             continue
-        kind, name, args, retval = found.groups()
         if kind == "Call":
             pending[name] = len(calls)
             calls.append([name, args, None])
