@@ -7,6 +7,12 @@
 
 TCosmara::TCosmara(TImage* image) : Image(image) { LoadSettings(); }
 
+TCosmara::TCosmara(TImage* image, const TSettings& settings)
+    : Colored(settings.Colored), Rotating(settings.Rotating), Image(image)
+{
+    SetStarCount(settings.StarCount);
+}
+
 TCosmara::~TCosmara() = default;
 
 void TCosmara::DrawFrame()

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Settings.h"
 #include "engine/TStar.h"
 
 class TImage;
@@ -12,6 +13,8 @@ class TImage;
 class TCosmara {
 public:
     explicit TCosmara(TImage* image);
+    // Takes the given settings and touches no file.
+    TCosmara(TImage* image, const TSettings& settings);
     ~TCosmara();
     TCosmara(const TCosmara&) = delete;
     TCosmara& operator=(const TCosmara&) = delete;

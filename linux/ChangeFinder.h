@@ -1,0 +1,49 @@
+#pragma once
+// Finds what to send the X server so that a window showing the last frame
+// shows the new one. The star field clears its picture to black and paints
+// its stars on it, so a pixel can differ between two frames only where one of
+// them is not black. The picture is cut into tiles; a tile with a lit pixel
+// in either frame is sent, a tile black in both is not.
+#include <cstdint>
+#include <vector>
+
+#include "graphics/Bitmap.h"
+#include "graphics/Colors.h"
+
+class TChangeFinder {
+public:
+    static constexpr int TileWidth = 32;
+    static constexpr int TileHeight = 8;
+
+    // A new picture size: the next frame is sent whole.
+    void Resize(int width, int height);
+    // The window lost what it showed (exposed, or drawn over): send it whole.
+    void Invalidate() { SendAll = true; }
+    // Something else was drawn over this rectangle of the window: send it again.
+    void Touch(const TRect& r);
+
+    // The rectangles to send for the frame just drawn in `bitmap`, which has
+    // the size given to Resize. Valid until the next call.
+    const std::vector<TRect>& Find(TBitmap& bitmap);
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+
+private:
+    void AddRun(int firstTile, int endTile, int top, int bottom);
+
+    int FWidth = 0;
+    int FHeight = 0;
+    int Columns = 0;
+    int Bands = 0;
+    bool SendAll = true;
+    // Per tile: lit in the last frame sent, and touched since.
+    std::vector<uint8_t> Lit;
+    std::vector<uint8_t> Touched;
+    std::vector<uint8_t> BandLit;
+    std::vector<TRect> Rects;
+    // Rectangles that end at the top of the band being looked at, and those
+    // that end at its bottom.
+    std::vector<size_t> RectsAbove;
+    std::vector<size_t> RectsBelow;
+};

@@ -1,0 +1,144 @@
+#include "linux/XFrame.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "linux/XErrors.h"
+
+std::string UnsupportedVisual(const Visual* visual, int depth)
+{
+    if (visual->c_class != TrueColor || (depth != 24 && depth != 32) || visual->red_mask != 0xFF0000 ||
+        visual->green_mask != 0x00FF00 || visual->blue_mask != 0x0000FF)
+        return "the window's visual is not TrueColor of depth 24 or 32 with 8 bits of red, green and blue "
+               "(depth " + std::to_string(depth) + ")";
+    return "";
+}
+
+TXFrame::TXFrame(Display* display, Window window, Visual* visual, int depth, bool wantShm)
+    : FDisplay(display), FWindow(window), FVisual(visual), FDepth(depth),
+      FGc(XCreateGC(display, window, 0, nullptr)), ShmWanted(wantShm && XShmQueryExtension(display))
+{
+    if (depth == 32) Opaque = ~uint32_t(visual->red_mask | visual->green_mask | visual->blue_mask);
+}
+
+TXFrame::~TXFrame()
+{
+    Free();
+    XFreeGC(FDisplay, FGc);
+}
+
+void TXFrame::Free()
+{
+    if (Attached) {
+        XShmDetach(FDisplay, &Segment);
+        XSync(FDisplay, False);
+        Attached = false;
+    }
+    if (Image) {
+        // The pixel memory is ours (shared segment or PlainMemory), not Xlib's.
+        Image->data = nullptr;
+        XDestroyImage(Image);
+        Image = nullptr;
+    }
+    if (Segment.shmaddr && Segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(Segment.shmaddr);
+    Segment = XShmSegmentInfo{};
+    PlainMemory.reset();
+}
+
+void TXFrame::Resize(int width, int height)
+{
+    Free();
+    if (width <= 0 || height <= 0) return;
+    if (ShmWanted && MakeShmImage(width, height)) return;
+    ShmWanted = false;
+    MakePlainImage(width, height);
+}
+
+bool TXFrame::MakeShmImage(int width, int height)
+{
+    Image = XShmCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, nullptr, &Segment, unsigned(width),
+                            unsigned(height));
+    if (!Image) return false;
+    if (Image->bits_per_pixel != 32) {
+        Free();
+        return false;
+    }
+    Segment.shmid = shmget(IPC_PRIVATE, size_t(Image->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
+    if (Segment.shmid < 0) {
+        Free();
+        return false;
+    }
+    Segment.shmaddr = Image->data = static_cast<char*>(shmat(Segment.shmid, nullptr, 0));
+    Segment.readOnly = False;
+    if (Segment.shmaddr == reinterpret_cast<char*>(-1)) {
+        shmctl(Segment.shmid, IPC_RMID, nullptr);
+        Image->data = nullptr;
+        Free();
+        return false;
+    }
+    // A server on another machine refuses the attach with an X error: ask,
+    // and wait for the answer before going on.
+    XSync(FDisplay, False);
+    (void)TakeXError();
+    const Bool attached = XShmAttach(FDisplay, &Segment);
+    XSync(FDisplay, False);
+    const bool ok = attached && TakeXError() == 0;
+    // Marked for removal now, the segment goes when both sides let go of it,
+    // even if this process is killed.
+    shmctl(Segment.shmid, IPC_RMID, nullptr);
+    Attached = ok;
+    if (!ok) {
+        Free();
+        return false;
+    }
+    std::memset(Image->data, 0, size_t(Image->bytes_per_line) * size_t(height));
+    return true;
+}
+
+void TXFrame::MakePlainImage(int width, int height)
+{
+    PlainMemory.reset(new uint32_t[size_t(width) * size_t(height)]());
+    Image = XCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, 0, reinterpret_cast<char*>(PlainMemory.get()),
+                         unsigned(width), unsigned(height), 32, width * 4);
+    if (!Image) {
+        PlainMemory.reset();
+        return;
+    }
+    // The pixels are written as this machine's 32-bit integers; Xlib swaps
+    // them for a server of the other byte order.
+    const uint32_t probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    Image->byte_order = first == 1 ? LSBFirst : MSBFirst;
+}
+
+void TXFrame::Put(TBitmap& bitmap, const std::vector<TRect>& rects)
+{
+    if (!Image) return;
+    const int width = std::min(bitmap.Width(), Image->width);
+    const int height = std::min(bitmap.Height(), Image->height);
+    const size_t stride = size_t(Image->bytes_per_line) / sizeof(uint32_t);
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(Image->data);
+    for (const TRect& r : rects) {
+        const int left = std::max(r.Left, 0), top = std::max(r.Top, 0);
+        const int right = std::min(r.Right, width), bottom = std::min(r.Bottom, height);
+        if (left >= right || top >= bottom) continue;
+        for (int y = top; y < bottom; ++y) {
+            const uint32_t* from = bitmap.Row(y) + left;
+            uint32_t* to = pixels + size_t(y) * stride + left;
+            if (Opaque)
+                for (int x = 0; x < right - left; ++x) to[x] = from[x] | Opaque;
+            else
+                std::memcpy(to, from, size_t(right - left) * sizeof(uint32_t));
+        }
+        if (Attached)
+            XShmPutImage(FDisplay, FWindow, FGc, Image, left, top, left, top, unsigned(right - left),
+                         unsigned(bottom - top), False);
+        else
+            XPutImage(FDisplay, FWindow, FGc, Image, left, top, left, top, unsigned(right - left),
+                      unsigned(bottom - top));
+    }
+}
