@@ -242,6 +242,11 @@ int Run(const TOptions& options)
         }
         sky.DrawFrame();
         TBitmap* bitmap = image.Picture()->Bitmap();
+#ifdef COSMARA_SEND_WHOLE_FRAMES
+        // Only in the benchmark's yardstick build: what sending every frame
+        // whole would cost.
+        finder.Invalidate();
+#endif
         frame.Put(*bitmap, finder.Find(*bitmap));
         if (fps) finder.Touch(fps->Draw(height));
         // The shared image is written again next frame: the server must be
