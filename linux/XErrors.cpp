@@ -1,8 +1,9 @@
 #include "linux/XErrors.h"
 
+#include "linux/SignalPipe.h"
+
 #include <unistd.h>
 
-#include <cstring>
 
 namespace {
 // Xlib's handlers carry no user data, so what they learn lives here.
@@ -22,6 +23,8 @@ int OnXError(Display*, XErrorEvent* event)
 int OnXIOError(Display*)
 {
     // Called once the connection is gone; Xlib ends the process if this returns.
+    // A server that goes away while the hack is being stopped is no news.
+    if (StopRequested()) _exit(0);
     static const char message[] = "cosmara: lost the connection to the X server\n";
     (void)!write(STDERR_FILENO, message, sizeof message - 1);
     _exit(1);

@@ -265,10 +265,15 @@ int Run(const TOptions& options)
         if (end != TEnd::Running) break;
     }
     if (end == TEnd::WindowLost) {
-        // Nothing more may be sent to the lost window, closing included: let
-        // the process end take the connection down.
+        // The daemon stops a hack with SIGTERM and destroys its window at
+        // about the same moment, in either order. A loss followed at once by
+        // the signal is an orderly stop, not a fault to report.
+        pollfd stop = {StopSignalFd(), POLLIN, 0};
+        if (!StopRequested()) (void)poll(&stop, 1, 250);
+        // Nothing more may be sent about the lost window: let the end of the
+        // process take the connection down.
         (void)connection.release();
-        return Fail("the window it was drawing in is gone");
+        if (!StopRequested()) return Fail("the window it was drawing in is gone");
     }
     return 0;
 }
