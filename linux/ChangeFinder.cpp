@@ -3,10 +3,11 @@
 #include <algorithm>
 
 namespace {
-// A request costs the X server about as much as copying a thousand pixels, so
-// a short black gap between two changed stretches of a band is sent along
-// rather than splitting the rectangle.
-constexpr int kGapTiles = 2;
+// A request costs the X server about as much as copying four tiles (some two
+// thousand pixels, measured on Xvfb), so a black gap of up to four tiles is
+// sent along rather than splitting the stretch, and a band that would need
+// more requests than it saves pixels goes whole.
+constexpr int kRequestTiles = 4;
 } // namespace
 
 void TChangeFinder::Resize(int width, int height)
@@ -19,6 +20,7 @@ void TChangeFinder::Resize(int width, int height)
     Lit.assign(tiles, 0);
     Touched.assign(tiles, 0);
     BandLit.assign(size_t(Columns), 0);
+    BandChanged.assign(size_t(Columns), 0);
     // Every tile as its own rectangle is the most there can be.
     Rects.clear();
     Rects.reserve(tiles);
@@ -39,13 +41,14 @@ void TChangeFinder::Touch(const TRect& r)
             Touched[size_t(band) * Columns + column] = 1;
 }
 
-const std::vector<TRect>& TChangeFinder::Find(TBitmap& bitmap)
+const std::vector<TRect>& TChangeFinder::Find(TBitmap& bitmap, const TCopy& copy)
 {
     Rects.clear();
+    RectsAbove.clear();
+    RectsBelow.clear();
     if (FWidth == 0 || FHeight == 0) return Rects;
     const bool all = SendAll;
     SendAll = false;
-    RectsAbove.clear();
 
     for (int band = 0; band < Bands; ++band) {
         const int top = band * TileHeight;
@@ -65,22 +68,45 @@ const std::vector<TRect>& TChangeFinder::Find(TBitmap& bitmap)
 
         uint8_t* lit = &Lit[size_t(band) * Columns];
         uint8_t* touched = &Touched[size_t(band) * Columns];
-        int runStart = -1;
-        int runEnd = -1;
+        int changedTiles = 0;
         for (int column = 0; column < Columns; ++column) {
-            const bool changed = all || BandLit[column] || lit[column] || touched[column];
+            BandChanged[column] = all || BandLit[column] || lit[column] || touched[column];
+            changedTiles += BandChanged[column];
             lit[column] = BandLit[column];
             touched[column] = 0;
-            if (!changed) continue;
-            if (runStart >= 0 && column - runEnd <= kGapTiles) {
-                runEnd = column + 1;
-                continue;
-            }
-            if (runStart >= 0) AddRun(runStart, runEnd, top, bottom);
-            runStart = column;
+        }
+        if (changedTiles == 0) {
+            RectsAbove.clear();
+            continue;
+        }
+
+        // The band's changed tiles as stretches, short gaps bridged.
+        int runs = 0, sentTiles = 0;
+        for (int column = 0, runEnd = -kRequestTiles - 1; column < Columns; ++column) {
+            if (!BandChanged[column]) continue;
+            if (column - runEnd > kRequestTiles)
+                ++runs;
+            else
+                sentTiles += column - runEnd;
+            ++sentTiles;
             runEnd = column + 1;
         }
-        if (runStart >= 0) AddRun(runStart, runEnd, top, bottom);
+        if ((runs - 1) * kRequestTiles >= Columns - sentTiles) {
+            AddRun(0, Columns, top, bottom, copy);
+        } else {
+            int runStart = -1, runEnd = -1;
+            for (int column = 0; column < Columns; ++column) {
+                if (!BandChanged[column]) continue;
+                if (runStart >= 0 && column - runEnd <= kRequestTiles) {
+                    runEnd = column + 1;
+                    continue;
+                }
+                if (runStart >= 0) AddRun(runStart, runEnd, top, bottom, copy);
+                runStart = column;
+                runEnd = column + 1;
+            }
+            AddRun(runStart, runEnd, top, bottom, copy);
+        }
         RectsAbove.swap(RectsBelow);
         RectsBelow.clear();
     }
@@ -90,10 +116,11 @@ const std::vector<TRect>& TChangeFinder::Find(TBitmap& bitmap)
 // A stretch of a band that lines up with a rectangle ending just above it
 // makes that rectangle taller instead: a picture changed everywhere goes out
 // as one rectangle.
-void TChangeFinder::AddRun(int firstTile, int endTile, int top, int bottom)
+void TChangeFinder::AddRun(int firstTile, int endTile, int top, int bottom, const TCopy& copy)
 {
     const int left = firstTile * TileWidth;
     const int right = std::min(endTile * TileWidth, FWidth);
+    if (copy) copy(Rect(left, top, right, bottom));
     for (size_t index : RectsAbove) {
         TRect& above = Rects[index];
         if (above.Bottom == top && above.Left == left && above.Right == right) {

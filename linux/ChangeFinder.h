@@ -2,9 +2,10 @@
 // Finds what to send the X server so that a window showing the last frame
 // shows the new one. The star field clears its picture to black and paints
 // its stars on it, so a pixel can differ between two frames only where one of
-// them is not black. The picture is cut into tiles; a tile with a lit pixel
-// in either frame is sent, a tile black in both is not.
+// them is not black. The picture is cut into bands of tiles; a tile with a lit
+// pixel in either frame is sent, a tile black in both is not.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "graphics/Bitmap.h"
@@ -13,7 +14,11 @@
 class TChangeFinder {
 public:
     static constexpr int TileWidth = 32;
-    static constexpr int TileHeight = 8;
+    static constexpr int TileHeight = 16;
+
+    // Called with each stretch of a band to send, right after the band was
+    // looked at, while its rows are still in the cache.
+    using TCopy = std::function<void(const TRect&)>;
 
     // A new picture size: the next frame is sent whole.
     void Resize(int width, int height);
@@ -23,14 +28,15 @@ public:
     void Touch(const TRect& r);
 
     // The rectangles to send for the frame just drawn in `bitmap`, which has
-    // the size given to Resize. Valid until the next call.
-    const std::vector<TRect>& Find(TBitmap& bitmap);
+    // the size given to Resize; `copy` sees the same area band by band.
+    // Valid until the next call.
+    const std::vector<TRect>& Find(TBitmap& bitmap, const TCopy& copy = nullptr);
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
 
 private:
-    void AddRun(int firstTile, int endTile, int top, int bottom);
+    void AddRun(int firstTile, int endTile, int top, int bottom, const TCopy& copy);
 
     int FWidth = 0;
     int FHeight = 0;
@@ -40,7 +46,9 @@ private:
     // Per tile: lit in the last frame sent, and touched since.
     std::vector<uint8_t> Lit;
     std::vector<uint8_t> Touched;
+    // Per column of the band being looked at: lit now, and to be sent.
     std::vector<uint8_t> BandLit;
+    std::vector<uint8_t> BandChanged;
     std::vector<TRect> Rects;
     // Rectangles that end at the top of the band being looked at, and those
     // that end at its bottom.

@@ -115,30 +115,42 @@ void TXFrame::MakePlainImage(int width, int height)
     Image->byte_order = first == 1 ? LSBFirst : MSBFirst;
 }
 
-void TXFrame::Put(TBitmap& bitmap, const std::vector<TRect>& rects)
+// Clipped to both the bitmap and the image: after a resize they can differ
+// for a moment.
+static bool Clip(const TRect& r, int width, int height, TRect& clipped)
 {
-    if (!Image) return;
-    const int width = std::min(bitmap.Width(), Image->width);
-    const int height = std::min(bitmap.Height(), Image->height);
+    clipped = Rect(std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width), std::min(r.Bottom, height));
+    return clipped.Left < clipped.Right && clipped.Top < clipped.Bottom;
+}
+
+void TXFrame::Copy(TBitmap& bitmap, const TRect& r)
+{
+    TRect c;
+    if (!Image || !Clip(r, std::min(bitmap.Width(), Image->width), std::min(bitmap.Height(), Image->height), c))
+        return;
     const size_t stride = size_t(Image->bytes_per_line) / sizeof(uint32_t);
     uint32_t* pixels = reinterpret_cast<uint32_t*>(Image->data);
-    for (const TRect& r : rects) {
-        const int left = std::max(r.Left, 0), top = std::max(r.Top, 0);
-        const int right = std::min(r.Right, width), bottom = std::min(r.Bottom, height);
-        if (left >= right || top >= bottom) continue;
-        for (int y = top; y < bottom; ++y) {
-            const uint32_t* from = bitmap.Row(y) + left;
-            uint32_t* to = pixels + size_t(y) * stride + left;
-            if (Opaque)
-                for (int x = 0; x < right - left; ++x) to[x] = from[x] | Opaque;
-            else
-                std::memcpy(to, from, size_t(right - left) * sizeof(uint32_t));
-        }
-        if (Attached)
-            XShmPutImage(FDisplay, FWindow, FGc, Image, left, top, left, top, unsigned(right - left),
-                         unsigned(bottom - top), False);
+    const int count = c.Right - c.Left;
+    for (int y = c.Top; y < c.Bottom; ++y) {
+        const uint32_t* from = bitmap.Row(y) + c.Left;
+        uint32_t* to = pixels + size_t(y) * stride + c.Left;
+        if (Opaque)
+            for (int x = 0; x < count; ++x) to[x] = from[x] | Opaque;
         else
-            XPutImage(FDisplay, FWindow, FGc, Image, left, top, left, top, unsigned(right - left),
-                      unsigned(bottom - top));
+            std::memcpy(to, from, size_t(count) * sizeof(uint32_t));
+    }
+}
+
+void TXFrame::Send(const std::vector<TRect>& rects)
+{
+    if (!Image) return;
+    for (const TRect& r : rects) {
+        TRect c;
+        if (!Clip(r, Image->width, Image->height, c)) continue;
+        const unsigned width = unsigned(c.Right - c.Left), height = unsigned(c.Bottom - c.Top);
+        if (Attached)
+            XShmPutImage(FDisplay, FWindow, FGc, Image, c.Left, c.Top, c.Left, c.Top, width, height, False);
+        else
+            XPutImage(FDisplay, FWindow, FGc, Image, c.Left, c.Top, c.Left, c.Top, width, height);
     }
 }

@@ -30,8 +30,10 @@ public:
     // A new size: a new image. Falls back to the plain path for good when
     // shared memory fails.
     void Resize(int width, int height);
-    // Copies each rectangle from the bitmap and puts it on the window.
-    void Put(TBitmap& bitmap, const std::vector<TRect>& rects);
+    // Copies a rectangle of the bitmap into the image.
+    void Copy(TBitmap& bitmap, const TRect& r);
+    // Puts these rectangles of the image on the window.
+    void Send(const std::vector<TRect>& rects);
 
     bool UsesShm() const { return ShmWanted; }
 

@@ -195,6 +195,9 @@ int Run(const TOptions& options)
     std::unique_ptr<TFpsOverlay> fps;
     if (options.ShowFps) fps = std::make_unique<TFpsOverlay>(display, window);
 
+    TBitmap* bitmap = image.Picture()->Bitmap();
+    const TChangeFinder::TCopy copyToFrame = [&frame, bitmap](const TRect& r) { frame.Copy(*bitmap, r); };
+
     TEnd end = TEnd::Running;
     auto handleEvents = [&] {
         while (end == TEnd::Running && XPending(display)) {
@@ -241,13 +244,12 @@ int Run(const TOptions& options)
             finder.Resize(width, height);
         }
         sky.DrawFrame();
-        TBitmap* bitmap = image.Picture()->Bitmap();
 #ifdef COSMARA_SEND_WHOLE_FRAMES
         // Only in the benchmark's yardstick build: what sending every frame
         // whole would cost.
         finder.Invalidate();
 #endif
-        frame.Put(*bitmap, finder.Find(*bitmap));
+        frame.Send(finder.Find(*bitmap, copyToFrame));
         if (fps) finder.Touch(fps->Draw(height));
         // The shared image is written again next frame: the server must be
         // done with it. This also brings any error of the frame home.

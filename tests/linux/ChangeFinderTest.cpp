@@ -9,11 +9,13 @@
 #include "linux/ChangeFinder.h"
 
 namespace {
-// What the X server shows: a copy of the picture that only the rectangles the
-// finder names are written to, as the window is.
+// The image shared with the X server, which only the stretches the finder
+// hands out are copied to, and what the server shows: the window, which only
+// the rectangles it names are put on.
 struct Screen {
     int Width = 0;
     int Height = 0;
+    std::vector<uint32_t> Staged;
     std::vector<uint32_t> Pixels;
 
     // A new window has whatever was there before.
@@ -22,22 +24,38 @@ struct Screen {
         Width = width;
         Height = height;
         Pixels.assign(size_t(width) * size_t(height), 0xDEADBEEF);
+        Staged.assign(size_t(width) * size_t(height), 0xBADF00D);
     }
+    static bool Inside(const TRect& r, int width, int height)
+    {
+        return r.Left >= 0 && r.Top >= 0 && r.Right <= width && r.Bottom <= height && r.Left < r.Right &&
+               r.Top < r.Bottom;
+    }
+    void Stage(TBitmap& bitmap, const TRect& r)
+    {
+        if (!Inside(r, Width, Height)) {
+            BadStretch = true;
+            return;
+        }
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) Staged[size_t(y) * Width + x] = bitmap.Row(y)[x];
+    }
+    bool BadStretch = false;
     void Scribble(const TRect& r)
     {
         for (int y = r.Top; y < r.Bottom; ++y)
             for (int x = r.Left; x < r.Right; ++x) Pixels[size_t(y) * Width + x] = 0x00ABCDEF;
     }
     // Returns the first rectangle outside the picture, if any.
-    std::string Apply(TBitmap& bitmap, const std::vector<TRect>& rects)
+    std::string Apply(const std::vector<TRect>& rects)
     {
+        if (BadStretch) return "a stretch outside the picture";
         for (const TRect& r : rects) {
-            if (r.Left < 0 || r.Top < 0 || r.Right > Width || r.Bottom > Height || r.Left >= r.Right ||
-                r.Top >= r.Bottom)
+            if (!Inside(r, Width, Height))
                 return "bad rectangle " + std::to_string(r.Left) + "," + std::to_string(r.Top) + "-" +
                        std::to_string(r.Right) + "," + std::to_string(r.Bottom);
             for (int y = r.Top; y < r.Bottom; ++y)
-                for (int x = r.Left; x < r.Right; ++x) Pixels[size_t(y) * Width + x] = bitmap.Row(y)[x];
+                for (int x = r.Left; x < r.Right; ++x) Pixels[size_t(y) * Width + x] = Staged[size_t(y) * Width + x];
         }
         return "";
     }
@@ -67,8 +85,8 @@ struct Field {
     std::string Frame()
     {
         Sky->DrawFrame();
-        const auto& rects = Finder.Find(Bitmap());
-        std::string fault = View.Apply(Bitmap(), rects);
+        const auto& rects = Finder.Find(Bitmap(), [this](const TRect& r) { View.Stage(Bitmap(), r); });
+        std::string fault = View.Apply(rects);
         if (fault.empty()) fault = View.Mismatch(Bitmap());
         return fault;
     }
