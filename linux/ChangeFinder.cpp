@@ -20,6 +20,9 @@ void TChangeFinder::Resize(int width, int height)
     Lit.assign(tiles, 0);
     Touched.assign(tiles, 0);
     BandLit.assign(size_t(Columns), 0);
+    // One more than needed, so the partial last tile has a place when the
+    // width is a multiple of the tile width too.
+    BandAny.assign(size_t(Columns) + 1, 0);
     BandChanged.assign(size_t(Columns), 0);
     // Every tile as its own rectangle is the most there can be.
     Rects.clear();
@@ -53,18 +56,21 @@ const std::vector<TRect>& TChangeFinder::Find(TBitmap& bitmap, const TCopy& copy
     for (int band = 0; band < Bands; ++band) {
         const int top = band * TileHeight;
         const int bottom = std::min(top + TileHeight, FHeight);
-        std::fill(BandLit.begin(), BandLit.end(), 0);
+        // Whole tiles have a fixed width, which the compiler turns into a
+        // few vector instructions; reading the picture is most of the cost.
+        const int wholeColumns = FWidth / TileWidth;
+        std::fill(BandAny.begin(), BandAny.end(), 0);
         for (int y = top; y < bottom; ++y) {
             const uint32_t* row = bitmap.Row(y);
-            for (int column = 0; column < Columns; ++column) {
-                if (BandLit[column]) continue;
-                const int from = column * TileWidth;
-                const int to = std::min(from + TileWidth, FWidth);
+            for (int column = 0; column < wholeColumns; ++column) {
+                const uint32_t* tile = row + column * TileWidth;
                 uint32_t any = 0;
-                for (int x = from; x < to; ++x) any |= row[x];
-                BandLit[column] = any != 0;
+                for (int x = 0; x < TileWidth; ++x) any |= tile[x];
+                BandAny[column] |= any;
             }
+            for (int x = wholeColumns * TileWidth; x < FWidth; ++x) BandAny[wholeColumns] |= row[x];
         }
+        for (int column = 0; column < Columns; ++column) BandLit[column] = BandAny[column] != 0;
 
         uint8_t* lit = &Lit[size_t(band) * Columns];
         uint8_t* touched = &Touched[size_t(band) * Columns];

@@ -46,7 +46,9 @@ private:
     // Per tile: lit in the last frame sent, and touched since.
     std::vector<uint8_t> Lit;
     std::vector<uint8_t> Touched;
-    // Per column of the band being looked at: lit now, and to be sent.
+    // Per column of the band being looked at: its pixels ORed together, lit
+    // now, and to be sent.
+    std::vector<uint32_t> BandAny;
     std::vector<uint8_t> BandLit;
     std::vector<uint8_t> BandChanged;
     std::vector<TRect> Rects;
