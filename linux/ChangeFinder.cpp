@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-// A request costs the X server about as much as copying four tiles (some two
-// thousand pixels, measured on Xvfb), so a black gap of up to four tiles is
-// sent along rather than splitting the stretch, and a band that would need
-// more requests than it saves pixels goes whole.
-constexpr int kRequestTiles = 4;
-} // namespace
-
 void TChangeFinder::Resize(int width, int height)
 {
     FWidth = std::max(width, 0);
@@ -86,33 +78,20 @@ const std::vector<TRect>& TChangeFinder::Find(TBitmap& bitmap, const TCopy& copy
             continue;
         }
 
-        // The band's changed tiles as stretches, short gaps bridged.
-        int runs = 0, sentTiles = 0;
-        for (int column = 0, runEnd = -kRequestTiles - 1; column < Columns; ++column) {
-            if (!BandChanged[column]) continue;
-            if (column - runEnd > kRequestTiles)
-                ++runs;
-            else
-                sentTiles += column - runEnd;
-            ++sentTiles;
-            runEnd = column + 1;
+        // One stretch per band, from its first changed tile to its last, and
+        // the whole width once that is more than half of it: Xvfb copies
+        // rectangles as wide as the window in one go, but pays for every row
+        // of a narrower one about what a thousand pixels cost, and for every
+        // request several thousand.
+        int first = 0;
+        while (!BandChanged[first]) ++first;
+        int end = Columns;
+        while (!BandChanged[end - 1]) --end;
+        if (2 * (end - first) > Columns) {
+            first = 0;
+            end = Columns;
         }
-        if ((runs - 1) * kRequestTiles >= Columns - sentTiles) {
-            AddRun(0, Columns, top, bottom, copy);
-        } else {
-            int runStart = -1, runEnd = -1;
-            for (int column = 0; column < Columns; ++column) {
-                if (!BandChanged[column]) continue;
-                if (runStart >= 0 && column - runEnd <= kRequestTiles) {
-                    runEnd = column + 1;
-                    continue;
-                }
-                if (runStart >= 0) AddRun(runStart, runEnd, top, bottom, copy);
-                runStart = column;
-                runEnd = column + 1;
-            }
-            AddRun(runStart, runEnd, top, bottom, copy);
-        }
+        AddRun(first, end, top, bottom, copy);
         RectsAbove.swap(RectsBelow);
         RectsBelow.clear();
     }

@@ -2,8 +2,9 @@
 // Finds what to send the X server so that a window showing the last frame
 // shows the new one. The star field clears its picture to black and paints
 // its stars on it, so a pixel can differ between two frames only where one of
-// them is not black. The picture is cut into bands of tiles; a tile with a lit
-// pixel in either frame is sent, a tile black in both is not.
+// them is not black. The picture is cut into bands of tiles; a tile black in
+// both frames needs nothing, and a band or a run of bands with none of the
+// other kind is not sent at all.
 #include <cstdint>
 #include <functional>
 #include <vector>

@@ -14,11 +14,7 @@
 
 #include "graphics/Bitmap.h"
 #include "graphics/Colors.h"
-
-// Why the window's visual cannot show the engine's pixels, or "" when it can:
-// TrueColor of depth 24 or 32, with red, green and blue in the bytes the
-// engine writes them.
-std::string UnsupportedVisual(const Visual* visual, int depth);
+#include "linux/Visual.h"
 
 class TXFrame {
 public:
