@@ -20,3 +20,14 @@ echo "package: $deb"
 
 COSMARA_LINUX_DEB="$COSMARA_ROOT/$deb" timeout 900 /usr/bin/python3 -m pytest -p no:cacheprovider \
   -q -rs tests/linux --junitxml="$report"
+code=$?
+
+# The same hack built with AddressSanitizer and UBSan (native preset), when that
+# build is there: any fault it finds is printed, and every test checks that the
+# hack printed nothing.
+if [ -f build/native/build.ninja ] && cmake --build --preset native -j2 --target cosmara; then
+  COSMARA_LINUX_BIN="$COSMARA_ROOT/build/native/linux/cosmara" timeout 900 /usr/bin/python3 -m pytest \
+    -p no:cacheprovider -q -rs tests/linux/test_hack.py --junitxml="${report%.xml}-sanitized.xml" \
+    -o junit_suite_name=linux-sanitized || code=1
+fi
+exit "$code"

@@ -207,6 +207,7 @@ def test_frames_go_through_shared_memory_when_offered_else_through_the_connectio
         assert bool(hack.shm_segments()) == shared
         hack.process.terminate()
         assert hack.end(timeout=2) == (0, "", "")
+        assert hack.shm_segments() == [], "a shared segment outlived the program"
     finally:
         client.close()
 
@@ -240,7 +241,10 @@ def test_fps_draws_the_frame_rate_in_the_lower_left_corner(xserver, xclient, hac
 
 def test_memory_stays_flat(xserver, xclient, hacks):
     window = xclient.create_window(640, 480)
-    hack = hacks(["--window-id", str(window), "--delay", "0", "--fps"], xserver.env())
+    # A sanitized build keeps freed memory aside for a while to catch late uses;
+    # here freed memory is to be given back at once, as in the optimised build.
+    hack = hacks(["--window-id", str(window), "--delay", "0", "--fps"],
+                 xserver.env(ASAN_OPTIONS="quarantine_size_mb=0"))
     stars_move(xserver, window, (640, 480))
     time.sleep(1)
     before = hack.rss_kb()
