@@ -108,6 +108,35 @@ _xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 _xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 
 
+class _VisualInfo(ctypes.Structure):
+    _fields_ = [("visual", ctypes.c_void_p), ("visualid", ctypes.c_ulong), ("screen", ctypes.c_int),
+                ("depth", ctypes.c_int), ("c_class", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("colormap_size", ctypes.c_int), ("bits_per_rgb", ctypes.c_int)]
+
+
+class _SetWindowAttributes(ctypes.Structure):
+    _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("cursor", ctypes.c_ulong)]
+
+
+_xlib.XMatchVisualInfo.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                   ctypes.POINTER(_VisualInfo)]
+_xlib.XCreateColormap.restype = ctypes.c_ulong
+_xlib.XCreateColormap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int]
+_xlib.XCreateWindow.restype = ctypes.c_ulong
+_xlib.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_void_p, ctypes.c_ulong,
+                                ctypes.POINTER(_SetWindowAttributes)]
+
+
 class _ClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
@@ -126,6 +155,24 @@ class XClient:
     def create_window(self, width, height):
         window = _xlib.XCreateSimpleWindow(self.display, _xlib.XDefaultRootWindow(self.display),
                                            0, 0, width, height, 0, 0, 0)
+        _xlib.XMapWindow(self.display, window)
+        _xlib.XSync(self.display, 0)
+        return window
+
+    def create_window_of_depth(self, width, height, depth):
+        """A window of a TrueColor visual of this depth (32: with an alpha byte), or
+        None when the server has no such visual."""
+        info = _VisualInfo()
+        if not _xlib.XMatchVisualInfo(self.display, 0, depth, 4, ctypes.byref(info)):  # TrueColor
+            return None
+        root = _xlib.XDefaultRootWindow(self.display)
+        attributes = _SetWindowAttributes()
+        attributes.colormap = _xlib.XCreateColormap(self.display, root, info.visual, 0)
+        attributes.border_pixel = 0
+        attributes.background_pixel = 0
+        mask = (1 << 13) | (1 << 3) | (1 << 1)  # CWColormap | CWBorderPixel | CWBackPixel
+        window = _xlib.XCreateWindow(self.display, root, 0, 0, width, height, 0, depth, 1,
+                                     info.visual, mask, ctypes.byref(attributes))
         _xlib.XMapWindow(self.display, window)
         _xlib.XSync(self.display, 0)
         return window

@@ -181,6 +181,17 @@ def test_other_keys_do_not_end_its_own_window(xserver, hacks):
     assert hack.running()
 
 
+def test_a_window_with_an_alpha_byte_gets_opaque_stars(xserver, xclient, hacks):
+    window = xclient.create_window_of_depth(320, 240, 32)
+    if window is None:
+        pytest.skip("this X server has no 32-bit TrueColor visual")
+    hack = hacks(["--window-id", str(window)], xserver.env())
+    shot = stars_move(xserver, window, (320, 240))
+    assert all(value >> 24 == 0xFF for value in shot.pixels), "transparent pixels"
+    hack.process.terminate()
+    assert hack.end(timeout=2) == (0, "", "")
+
+
 @pytest.mark.parametrize("depth", [8, 16])
 def test_a_visual_it_cannot_draw_on_is_refused(make_xserver, hacks, depth):
     server = make_xserver(f"320x240x{depth}")
