@@ -4,7 +4,6 @@ import ctypes
 import os
 import pwd
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -12,7 +11,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import BIN, TIMEOUT, Shot, XServer, require_binary, wait_until
+from hack_support import BIN, TIMEOUT, Shot, XServer, require_binary, wait_until
 
 USER = "cosmara-e2e"
 PR_SET_CHILD_SUBREAPER = 36

@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from conftest import BIN, TIMEOUT, Shot, XClient, require_binary, wait_until
+from hack_support import BIN, TIMEOUT, Shot, XClient, require_binary, wait_until
 
 USAGE_FIRST_LINE = "Usage: cosmara [options]"
 

@@ -2,13 +2,12 @@
 --install` into Debian's places, and the .deb."""
 import os
 import subprocess
-import tempfile
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 import pytest
 
-from conftest import BIN, ROOT, TIMEOUT, require_binary
+from hack_support import BIN, ROOT, TIMEOUT, require_binary
 
 XML = ROOT / "linux/cosmara.xml"
 CONFIG_DIR = "usr/share/xscreensaver/config"
