@@ -30,9 +30,11 @@ class Daemon:
         self.server, self.home, self.user = server, home, user
         self.log_path = home / "xscreensaver.log"
         self.log = open(self.log_path, "wb")
+        # The hack is found on the PATH, as an installed one would be.
+        path = f"{home / 'bin'}:{os.environ.get('PATH', '/usr/bin:/bin')}"
         self.process = subprocess.Popen(
             ["runuser", "-u", USER, "--", "env", f"DISPLAY={server.name}", f"HOME={home}",
-             "xscreensaver", "-no-splash", "-verbose"],
+             f"PATH={path}", "xscreensaver", "-no-splash", "-verbose"],
             stdout=self.log, stderr=subprocess.STDOUT)
         wait_until(lambda: self.command("-time").returncode == 0, "the daemon did not start")
 
@@ -56,15 +58,16 @@ class Daemon:
 
 
 def hack_pids(path):
-    """Processes running the hack at `path`, by their command line."""
+    """Live processes running the program at `path`."""
     pids = []
     for entry in Path("/proc").iterdir():
         if entry.name.isdigit():
             try:
-                argv = (entry / "cmdline").read_bytes().split(b"\0")
+                running = os.readlink(entry / "exe") == str(path)
+                alive = (entry / "stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
             except OSError:
                 continue
-            if argv and argv[0] == str(path).encode() and (entry / "stat").read_text().split()[2] != "Z":
+            if running and alive:
                 pids.append(int(entry.name))
     return pids
 
@@ -96,12 +99,14 @@ def daemon_setup():
     user = ensure_user()
     home = Path(tempfile.mkdtemp(prefix="cosmara-daemon-"))
     os.chmod(home, 0o755)
-    hack = home / "cosmara"
+    (home / "bin").mkdir()
+    hack = home / "bin/cosmara"
     shutil.copy(BIN, hack)
+    os.chmod(home / "bin", 0o755)
     os.chmod(hack, 0o755)
     (home / ".xscreensaver").write_text(
         "mode: one\nselected: 0\nlock: False\nsplash: False\nfade: False\nunfade: False\n"
-        f"programs: {hack} --root \\n\\\n\n")
+        "programs: cosmara --root \\n\\\n\n")
     for path in (home, home / ".xscreensaver"):
         os.chown(path, user.pw_uid, user.pw_gid)
     libc = ctypes.CDLL(None, use_errno=True)
@@ -146,7 +151,7 @@ def test_the_daemon_runs_it_stops_it_with_sigterm_and_runs_it_again(daemon_setup
 
     assert pids[0] != pids[1]
     log = daemon.text()
-    assert log.count(f'forked "{hack} --root"') == 2, log
+    assert log.count('forked "cosmara --root"') == 2, log
     assert log.count("killing pid") >= 2, log
     # The hack's own output would land in the daemon's log: it printed nothing.
     assert "cosmara:" not in log, log
