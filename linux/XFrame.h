@@ -9,12 +9,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "graphics/Bitmap.h"
 #include "graphics/Colors.h"
-#include "linux/Visual.h"
 
 class TXFrame {
 public:
@@ -30,8 +28,6 @@ public:
     void Copy(TBitmap& bitmap, const TRect& r);
     // Puts these rectangles of the image on the window.
     void Send(const std::vector<TRect>& rects);
-
-    bool UsesShm() const { return ShmWanted; }
 
 private:
     bool MakeShmImage(int width, int height);

@@ -23,6 +23,7 @@
 #include "linux/ChangeFinder.h"
 #include "linux/Options.h"
 #include "linux/SignalPipe.h"
+#include "linux/Visual.h"
 #include "linux/XErrors.h"
 #include "linux/XFrame.h"
 
