@@ -24,6 +24,7 @@ void TChangeFinder::Resize(int width, int height)
     RectsAbove.reserve(size_t(Columns));
     RectsBelow.reserve(size_t(Columns));
     SendAll = true;
+    Dense = false;
 }
 
 void TChangeFinder::Touch(const TRect& r)
@@ -42,6 +43,18 @@ const std::vector<TRect>& TChangeFinder::Find(TBitmap& bitmap, const TCopy& copy
     RectsAbove.clear();
     RectsBelow.clear();
     if (FWidth == 0 || FHeight == 0) return Rects;
+    const TRect whole = Rect(0, 0, FWidth, FHeight);
+    // A field whose stars reach every band changes everywhere in every frame:
+    // looking at each pixel would only say so again. Such frames go whole,
+    // and the picture is looked at again once in a while, the tiles taken as
+    // lit until then.
+    if (Dense && ++FramesUnseen < kLookAgainEvery && !SendAll) {
+        if (copy) copy(whole);
+        std::fill(Touched.begin(), Touched.end(), 0);
+        Rects.push_back(whole);
+        return Rects;
+    }
+    FramesUnseen = 0;
     const bool all = SendAll;
     SendAll = false;
 
@@ -95,6 +108,9 @@ const std::vector<TRect>& TChangeFinder::Find(TBitmap& bitmap, const TCopy& copy
         RectsAbove.swap(RectsBelow);
         RectsBelow.clear();
     }
+    Dense = !all && Rects.size() == 1 && Rects[0].Left == 0 && Rects[0].Top == 0 && Rects[0].Right == FWidth &&
+            Rects[0].Bottom == FHeight;
+    if (Dense) std::fill(Lit.begin(), Lit.end(), 1);
     return Rects;
 }
 

@@ -39,11 +39,16 @@ public:
 private:
     void AddRun(int firstTile, int endTile, int top, int bottom, const TCopy& copy);
 
+    // Frames sent whole without looking, at most, once every band changed.
+    static constexpr int kLookAgainEvery = 25;
+
     int FWidth = 0;
     int FHeight = 0;
     int Columns = 0;
     int Bands = 0;
     bool SendAll = true;
+    bool Dense = false;
+    int FramesUnseen = 0;
     // Per tile: lit in the last frame sent, and touched since.
     std::vector<uint8_t> Lit;
     std::vector<uint8_t> Touched;

@@ -157,6 +157,12 @@ TEST(ChangeFinder, WindowIsRightAgainAfterItWasDisturbed)
     field.Resize(64, 40);
     for (int i = 0; i < 40; ++i) ASSERT_EQ(field.Frame(), "") << "after shrinking, frame " << i;
 
+    // A field that thins out: from stars in every band to a few.
+    field.Sky->SetStarCount(3000);
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(field.Frame(), "") << "many stars, frame " << i;
+    field.Sky->SetStarCount(2);
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(field.Frame(), "") << "few stars, frame " << i;
+
     // A touch partly or wholly outside the picture is clipped, not written.
     field.Finder.Touch(Rect(-50, -50, 10, 10));
     field.Finder.Touch(Rect(60, 35, 500, 500));
