@@ -200,6 +200,10 @@ int Run(const TOptions& options)
     TBitmap* bitmap = image.Picture()->Bitmap();
     const TChangeFinder::TCopy copyToFrame = [&frame, bitmap](const TRect& r) { frame.Copy(*bitmap, r); };
 
+#ifdef COSMARA_SEND_WHOLE_FRAMES
+    std::vector<TRect> wholeFrame(1);
+#endif
+
     TEnd end = TEnd::Running;
     auto handleEvents = [&] {
         while (end == TEnd::Running && XPending(display)) {
@@ -247,11 +251,14 @@ int Run(const TOptions& options)
         }
         sky.DrawFrame();
 #ifdef COSMARA_SEND_WHOLE_FRAMES
-        // Only in the benchmark's yardstick build: what sending every frame
-        // whole would cost.
-        finder.Invalidate();
-#endif
+        // Only in the benchmark's yardstick build: every frame copied and sent
+        // whole, with no looking for changes.
+        wholeFrame[0] = Rect(0, 0, width, height);
+        frame.Copy(*bitmap, wholeFrame[0]);
+        frame.Send(wholeFrame);
+#else
         frame.Send(finder.Find(*bitmap, copyToFrame));
+#endif
         if (fps) finder.Touch(fps->Draw(height));
         // The shared image is written again next frame: the server must be
         // done with it. This also brings any error of the frame home.
