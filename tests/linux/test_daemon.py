@@ -137,8 +137,9 @@ def test_the_daemon_runs_it_stops_it_with_sigterm_and_runs_it_again(daemon_setup
         assert daemon.command("-activate").returncode == 0
         pid = wait_until(lambda: hack_pids(hack), f"activation {activation} started no hack")[0]
         pids.append(pid)
-        with open(f"/proc/{pid}/environ", "rb") as environ:
-            assert b"XSCREENSAVER_WINDOW=" in environ.read()
+        # Read too early, right after the exec, the environment can still look empty.
+        wait_until(lambda: b"XSCREENSAVER_WINDOW=" in Path(f"/proc/{pid}/environ").read_bytes(),
+                   "the daemon named no window for the hack")
         blanked_with_moving_stars(daemon.server)
         if activation == 0 and os.environ.get("COSMARA_LINUX_DAEMON_SHOT"):
             time.sleep(3)  # the stars spread over the screen
