@@ -1,4 +1,5 @@
-#include <cstdint>
+#include "engine/Settings.h"
+
 #include <memory>
 
 #include "engine/TCosmara.h"
@@ -8,42 +9,40 @@
 
 const wchar_t* const SettingsFileName = L"Cosmara.ini";
 
-namespace {
-constexpr bool kDefaultColored = true;
-constexpr bool kDefaultRotating = true;
-constexpr int32_t kDefaultStarCount = 5000;
-constexpr size_t kFileSize = 6;
-} // namespace
+TSettings SettingsFromBytes(const uint8_t* bytes, size_t count)
+{
+    TSettings settings;
+    if (count >= 1) settings.Colored = bytes[0] != 0;
+    if (count >= 2) settings.Rotating = bytes[1] != 0;
+    if (count >= SettingsFileSize)
+        settings.StarCount = int32_t(uint32_t(bytes[2]) | uint32_t(bytes[3]) << 8 | uint32_t(bytes[4]) << 16 |
+                                     uint32_t(bytes[5]) << 24);
+    return settings;
+}
 
-// Six bytes: colour flag, rotation flag, star count as a little-endian int32.
-// A short file gives what it holds; the values it lacks keep their defaults.
+TSettingsBytes SettingsToBytes(const TSettings& settings)
+{
+    const uint32_t count = uint32_t(settings.StarCount);
+    return {uint8_t(settings.Colored ? 1 : 0), uint8_t(settings.Rotating ? 1 : 0), uint8_t(count),
+            uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)};
+}
+
 void TCosmara::LoadSettings()
 {
-    bool colored = kDefaultColored;
-    bool rotating = kDefaultRotating;
-    int32_t count = kDefaultStarCount;
+    TSettings settings;
     if (FileExists(SettingsFileName)) {
         TFileStream file(SettingsFileName, TFileMode::fmOpenRead);
-        uint8_t bytes[kFileSize] = {};
-        const size_t got = file.Read(bytes, kFileSize);
-        if (got >= 1) colored = bytes[0] != 0;
-        if (got >= 2) rotating = bytes[1] != 0;
-        if (got >= kFileSize)
-            count = int32_t(uint32_t(bytes[2]) | uint32_t(bytes[3]) << 8 | uint32_t(bytes[4]) << 16 |
-                            uint32_t(bytes[5]) << 24);
+        TSettingsBytes bytes = {};
+        settings = SettingsFromBytes(bytes.data(), file.Read(bytes.data(), bytes.size()));
     }
-    Colored = colored;
-    Rotating = rotating;
-    SetStarCount(count);
+    Apply(settings);
 }
 
 // The new content goes to a file beside the old one, which it replaces only
 // once it is complete: a full disk or a crash never leaves a damaged file.
 void TCosmara::SaveSettings()
 {
-    const uint32_t count = uint32_t(StarCount());
-    const uint8_t bytes[kFileSize] = {uint8_t(Colored ? 1 : 0), uint8_t(Rotating ? 1 : 0), uint8_t(count),
-                                      uint8_t(count >> 8),          uint8_t(count >> 16),       uint8_t(count >> 24)};
+    const TSettingsBytes bytes = SettingsToBytes(Settings());
     const std::wstring target = SettingsFileName;
     const std::wstring temporary = target + L".tmp";
 
@@ -51,7 +50,7 @@ void TCosmara::SaveSettings()
     // file is meant to stay as it is.
     CheckWritable(target);
     auto file = std::make_unique<TFileStream>(temporary, TFileMode::fmCreate, target);
-    const bool written = file->Write(bytes, kFileSize) == kFileSize && file->Flush();
+    const bool written = file->Write(bytes.data(), bytes.size()) == bytes.size() && file->Flush();
     const unsigned long code = written ? 0 : LastOSError();
     file.reset();
     if (!written) {

@@ -1,10 +1,26 @@
 #pragma once
+// The three settings of a star field, and the six bytes of the settings file
+// that keep them between runs.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
-// The three settings of a star field, as the settings file holds them and as
-// the Linux program takes them from its command line.
 struct TSettings {
     bool Colored = true;
     bool Rotating = true;
     int32_t StarCount = 5000;
 };
+
+// Colour flag, rotation flag, star count as a little-endian int32.
+constexpr size_t SettingsFileSize = 6;
+using TSettingsBytes = std::array<uint8_t, SettingsFileSize>;
+
+// The settings that the first `count` bytes of a file give. Any non-zero flag
+// byte is on. A short file gives what it holds and the values it lacks keep
+// their defaults; bytes after the sixth are never looked at.
+TSettings SettingsFromBytes(const uint8_t* bytes, size_t count);
+// The file's bytes for the settings; flags are written as 0 or 1.
+TSettingsBytes SettingsToBytes(const TSettings& settings);
+
+// The name of the settings file, relative to the current directory.
+extern const wchar_t* const SettingsFileName;

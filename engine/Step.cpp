@@ -32,26 +32,16 @@ public:
         std::sort(ends.begin(), ends.end());
         ends.push_back(kTwoPi);
         Ends = ends;
-        for (size_t i = 0; i + 1 < Ends.size(); ++i) Steps.push_back(StepReference((Ends[i] + Ends[i + 1]) / 2));
+        for (size_t i = 0; i + 1 < Ends.size(); ++i)
+            Arcs.push_back({Ends[i] + kMargin, Ends[i + 1] - kMargin, StepReference((Ends[i] + Ends[i + 1]) / 2)});
         for (int cell = 0; cell < kCells; ++cell) {
             // A cell is sure when no arc end comes near it: everything in it
-            // takes the same step.
+            // lies in one arc.
             const double start = kTwoPi * cell / kCells - 2 * kMargin;
             const double end = kTwoPi * (cell + 1) / kCells + 2 * kMargin;
             const auto arc = std::upper_bound(Ends.begin(), Ends.end(), start) - Ends.begin() - 1;
             const bool sure = arc >= 0 && Ends[size_t(arc) + 1] > end;
-            Cells[size_t(cell)] = sure ? Cell{int8_t(Steps[size_t(arc)].dx), int8_t(Steps[size_t(arc)].dy)}
-                                       : Cell{kUnsure, 0};
-        }
-        // Runs of sure cells with the same step, which a turning star crosses
-        // without asking again.
-        for (int cell = 0; cell < kCells; ++cell) {
-            const bool continues = cell > 0 && Same(cell - 1, cell);
-            RunFirst[size_t(cell)] = uint16_t(continues ? RunFirst[size_t(cell) - 1] : cell);
-        }
-        for (int cell = kCells - 1; cell >= 0; --cell) {
-            const bool continues = cell + 1 < kCells && Same(cell, cell + 1);
-            RunLast[size_t(cell)] = uint16_t(continues ? RunLast[size_t(cell) + 1] : cell);
+            CellArcs[size_t(cell)] = sure ? uint8_t(arc) : kUnsure;
         }
     }
 
@@ -60,47 +50,55 @@ public:
         from = until = angle; // empty: ask again next time
         if (!(std::fabs(angle) <= kLargest)) return StepReference(angle);
         const double turns = angle * (1.0 / kTwoPi);
-        const double t = turns - std::floor(turns);
-        const int cell = int(t * kCells);
-        if (cell >= kCells || Cells[size_t(cell)].Dx == kUnsure) return Slow(angle);
-        // The run's ends lie at least kMargin inside the arc; a hair more is
-        // given up for the rounding of these two lines.
-        const double turnStart = turns - t;
-        from = (turnStart + double(RunFirst[size_t(cell)]) / kCells) * kTwoPi + 1e-9;
-        until = (turnStart + double(RunLast[size_t(cell)] + 1) / kCells) * kTwoPi - 1e-9;
-        return {Cells[size_t(cell)].Dx, Cells[size_t(cell)].Dy};
+        // Rounded down without a call to floor: a turn count this small fits
+        // an integer exactly.
+        double whole = double(int64_t(turns));
+        if (whole > turns) whole -= 1.0;
+        const int cell = int((turns - whole) * kCells);
+        size_t arc = cell < kCells ? CellArcs[size_t(cell)] : kUnsure;
+        if (arc == kUnsure) {
+            arc = ArcAround(angle);
+            if (arc == kUnsure) return StepReference(angle);
+        }
+        // The whole arc but its margins, in this turn: a turning star crosses
+        // it without asking again. Near a margin the rounding of these lines
+        // may leave the heading just outside; it then asks again next time.
+        const double turnStart = whole * kTwoPi;
+        const double first = turnStart + Arcs[arc].From;
+        const double last = turnStart + Arcs[arc].Until;
+        if (first <= angle && angle < last) {
+            from = first;
+            until = last;
+        }
+        return Arcs[arc].Step;
     }
 
 private:
-    bool Same(int a, int b) const
-    {
-        return Cells[size_t(a)].Dx != kUnsure && Cells[size_t(a)].Dx == Cells[size_t(b)].Dx &&
-               Cells[size_t(a)].Dy == Cells[size_t(b)].Dy;
-    }
-
-    // Near an arc's end: find the arc, and where it is too close to call, ask
-    // the library.
-    TStep Slow(double angle) const
+    // Near an arc's end: the arc the heading lies in, or kUnsure where it is
+    // too close to an end to call.
+    size_t ArcAround(double angle) const
     {
         const double t = angle - kTwoPi * std::floor(angle / kTwoPi);
         const auto arc = std::upper_bound(Ends.begin(), Ends.end(), t) - Ends.begin() - 1;
         if (arc < 0 || size_t(arc) + 1 >= Ends.size() || t - Ends[size_t(arc)] < kMargin ||
             Ends[size_t(arc) + 1] - t < kMargin)
-            return StepReference(angle);
-        return Steps[size_t(arc)];
+            return kUnsure;
+        return size_t(arc);
     }
 
-    // Two bytes a cell keep the whole table in the first-level cache.
-    struct Cell {
-        int8_t Dx;
-        int8_t Dy;
+    // The part of an arc, within one turn, that is surely inside it.
+    struct Arc {
+        double From;
+        double Until;
+        TStep Step;
     };
-    static constexpr int8_t kUnsure = -128;
+    static constexpr uint8_t kUnsure = 255;
     std::vector<double> Ends; // sorted arc ends in [0, 2 pi], 2 pi last
-    std::vector<TStep> Steps; // the step inside each arc
-    std::array<Cell, kCells> Cells{};
-    std::array<uint16_t, kCells> RunFirst{};
-    std::array<uint16_t, kCells> RunLast{};
+    std::vector<Arc> Arcs;    // between each end and the next
+    // The arc of each cell, or kUnsure. One byte a cell: the frame's pixels
+    // push most of the cache out between two looks, and a small table keeps
+    // more of itself there.
+    std::array<uint8_t, kCells> CellArcs{};
 };
 
 const StepTable kTable;

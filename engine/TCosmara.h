@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/Settings.h"
@@ -12,14 +11,18 @@ class TImage;
 // settings file they are loaded from and saved to.
 class TCosmara {
 public:
+    // Takes its settings from the settings file, or the defaults without one.
     explicit TCosmara(TImage* image);
-    // Takes the given settings and touches no file.
+    // Takes the settings given and touches no file.
     TCosmara(TImage* image, const TSettings& settings);
     ~TCosmara();
     TCosmara(const TCosmara&) = delete;
     TCosmara& operator=(const TCosmara&) = delete;
 
     void DrawFrame();
+    // Paints and steps every star on the picture as it is, without clearing it
+    // first: a frame without its first half.
+    void DrawStars();
     void Resize();
     void SetColored(const bool& on);
     void SetRotating(const bool& on);
@@ -27,23 +30,24 @@ public:
     bool IsColored() const { return Colored; }
     bool IsRotating() const { return Rotating; }
     int32_t StarCount() const { return int32_t(Stars.size()); }
+    TSettings Settings() const { return {Colored, Rotating, StarCount()}; }
 
     void LoadSettings();
     void SaveSettings();
 
     // For tests: the stars in drawing order.
-    const std::vector<std::unique_ptr<TStar>>& GetStars() const { return Stars; }
+    const std::vector<TStar>& GetStars() const { return Stars; }
 
     // Far above anything the dialog offers (10000), low enough that a damaged
     // file cannot make the program eat all memory.
     static constexpr uint32_t MaxStars = 1000000;
 
 private:
+    void Apply(const TSettings& settings);
+
     bool Colored = true;
     bool Rotating = true;
     TImage* Image;
-    std::vector<std::unique_ptr<TStar>> Stars;
+    // One block: a frame walks them in order.
+    std::vector<TStar> Stars;
 };
-
-// The name of the settings file, relative to the current directory.
-extern const wchar_t* const SettingsFileName;

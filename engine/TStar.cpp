@@ -5,23 +5,43 @@
 #include "graphics/Image.h"
 #include "system/Random.h"
 
-TStar::TStar(TImage* image) : Image(image)
+TStarPicture::TStarPicture(TImage* image)
+    : Width(image->Width()),
+      Height(image->Height()),
+      Diagonal2(int64_t(Width) * Width + int64_t(Height) * Height)
 {
-    Randomize();
-    Respawn();
+    // Looking must not make a picture: the image's first canvas use sizes the
+    // bitmap it makes to the image.
+    TPicture* picture = image->Picture();
+    if (picture->Empty()) return;
+    TBitmap* bitmap = picture->Bitmap();
+    // The memory is 32 bits per pixel already; saying so once a frame stands
+    // for every pixel star.
+    bitmap->SetPixelFormat(pf32bit);
+    Canvas = bitmap->Canvas();
+    if (bitmap->Width() > 0 && bitmap->Height() > 0) {
+        Pixels = bitmap->Row(0);
+        PixelsWidth = bitmap->Width();
+        PixelsHeight = bitmap->Height();
+    }
 }
 
-void TStar::Respawn()
+TStar::TStar(const TStarPicture& picture)
+{
+    Randomize();
+    Respawn(picture);
+}
+
+void TStar::Respawn(const TStarPicture& picture)
 {
     const int first = Random(256);
     const int second = Random(256);
     const int third = Random(256);
     Color = first * 65536 + second * 256 + third;
 
-    const int32_t w = Image->Width();
-    const int32_t h = Image->Height();
+    const int32_t w = picture.Width;
     const int32_t cx = w / 2;
-    const int32_t cy = h / 2;
+    const int32_t cy = picture.Height / 2;
     // The birth square is a tenth of the width on each axis; its side is drawn
     // in thousandths of a pixel.
     const int32_t f = w / 10;
@@ -39,48 +59,51 @@ void TStar::Respawn()
     Y = Y0 = cy + int32_t(gy);
 }
 
-void TStar::Move()
+void TStar::Move(const TStarPicture& picture)
 {
     // Each axis is truncated on its own: a heading close to an axis makes no
     // progress across it.
     if (!(Angle >= StepFrom && Angle < StepUntil)) Step = StepAndRange(Angle, StepFrom, StepUntil);
     X += Step.dx;
     Y += Step.dy;
-    const bool inside = X >= 0 && X < Image->Width() && Y >= 0 && Y < Image->Height();
+    // Unsigned, a column left of 0 is a huge one: one comparison per axis.
+    const bool inside = uint32_t(X) < uint32_t(picture.Width) && uint32_t(Y) < uint32_t(picture.Height);
     if (!inside)
-        Respawn();
+        Respawn(picture);
     else if (Rotating)
         Angle += 0.015;
 }
 
-void TStar::Draw()
+void TStar::Draw(const TStarPicture& picture)
 {
-    const int64_t w = Image->Width();
-    const int64_t h = Image->Height();
     const int64_t dx = int64_t(X) - X0;
     const int64_t dy = int64_t(Y) - Y0;
     // 64-bit so the ratio stays exact for any picture; an empty picture has no
     // size to grow against. Most stars are pixels, which a comparison tells
     // without the division.
-    const int64_t diagonal2 = w * w + h * h;
+    const int64_t diagonal2 = picture.Diagonal2;
     const int64_t scaled = 15 * (dx * dx + dy * dy);
     const int64_t size = diagonal2 > 0 && scaled >= 2 * diagonal2 ? scaled / diagonal2 : 0;
     const TColor paint = Colored ? Color : clWhite;
 
-    TBitmap* bitmap = Image->Picture()->Bitmap();
     if (size >= 2) {
-        TCanvas* canvas = bitmap->Canvas();
-        canvas->Brush.Color = paint;
-        canvas->Pen.Color = paint;
-        const int r = int(size);
-        canvas->Ellipse(X - r, Y - r, X + r, Y + r);
-    } else {
-        bitmap->SetPixelFormat(pf32bit);
-        // A star born outside a very flat picture is not painted: the
-        // bitmap has no row for it.
-        if (X >= 0 && X < bitmap->Width() && Y >= 0 && Y < bitmap->Height()) bitmap->Row(Y)[X] = PixelFromColor(paint);
+        if (picture.Canvas) {
+            picture.Canvas->Brush.Color = paint;
+            picture.Canvas->Pen.Color = paint;
+            const int r = int(size);
+            picture.Canvas->Ellipse(X - r, Y - r, X + r, Y + r);
+        }
+    } else if (uint32_t(X) < uint32_t(picture.PixelsWidth) && uint32_t(Y) < uint32_t(picture.PixelsHeight)) {
+        // A star born outside a very flat picture is not painted: the bitmap
+        // has no row for it.
+        picture.Pixels[size_t(Y) * size_t(picture.PixelsWidth) + size_t(X)] = PixelFromColor(paint);
     }
-    Move();
+    Move(picture);
+}
+
+void TStar::DrawAll(TStar* first, TStar* last, const TStarPicture& picture)
+{
+    for (TStar* star = first; star != last; ++star) star->Draw(picture);
 }
 
 void TStar::Place(int x, int y, int x0, int y0, double angle, TColor color)

@@ -12,7 +12,7 @@ public:
     explicit TForm2(TComponent* owner);
 
     TTimer* Timer1;
-    TImage* Image1;
+    TImageControl* Image1;
     std::unique_ptr<TCosmara> Sky;
 
     void FormCreate(TObject* sender);

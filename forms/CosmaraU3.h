@@ -28,7 +28,7 @@ public:
     TSpeedButton* SpeedButton7;
     TSpeedButton* SpeedButton8;
     TPanel* Panel2;
-    TImage* Image1;
+    TImageControl* Image1;
     TTimer* Timer1;
     TBitBtn* BitBtn2;
     TPanel* Panel1;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes loading the settings file and making the star field, natively with
-# AddressSanitizer and UndefinedBehaviorSanitizer, for FUZZ_SECONDS (60 by
-# default), starting from the corpus in tests/fuzz/corpus. A crash, a leak, a
+# Fuzzes the settings file's bytes, parsed in memory, and the star field made from
+# them, natively with AddressSanitizer and UndefinedBehaviorSanitizer, for
+# FUZZ_SECONDS (60 by default), starting from the corpus in tests/fuzz/corpus. A crash, a leak, a
 # sanitizer report or more than FUZZ_RSS_MB of memory fails it.
 # Usage: scripts/fuzz.sh [junit-report.xml]
 set -uo pipefail

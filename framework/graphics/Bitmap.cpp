@@ -4,13 +4,7 @@
 
 TBitmap::TBitmap() = default;
 
-TBitmap::~TBitmap()
-{
-    // The font leaves the device context before the context goes.
-    FCanvas.ReleaseFont();
-    Release();
-    FreeDC();
-}
+TBitmap::~TBitmap() = default;
 
 void TBitmap::SetSize(int width, int height)
 {
@@ -18,6 +12,8 @@ void TBitmap::SetSize(int width, int height)
     if (height < 0) height = 0;
     if (width == FWidth && height == FHeight) return;
     Release();
+    FWidth = 0;
+    FHeight = 0;
     if (width > 0 && height > 0) Allocate(width, height);
     FWidth = width;
     FHeight = height;

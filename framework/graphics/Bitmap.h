@@ -1,13 +1,20 @@
 #pragma once
-// A 32-bit top-down bitmap. On Windows its pixels live in a DIB section
-// selected into a memory DC, so GDI text and direct row writes share them;
-// natively they are plain memory.
+// A 32-bit top-down bitmap. Natively its pixels are plain memory; on Windows
+// they live in a DIB section selected into a memory DC, so GDI text and direct
+// row writes share them.
 #include <cstdint>
 #include <memory>
 
 #include "Canvas.h"
 
 enum TPixelFormat { pfDevice, pf24bit, pf32bit };
+
+// The platform's part of a bitmap: its pixel memory and whatever the platform
+// keeps around it. Defined, made and freed in Bitmap_<platform>.cpp.
+struct TBitmapMemory;
+struct TBitmapMemoryFree {
+    void operator()(TBitmapMemory* memory) const;
+};
 
 class TBitmap {
 public:
@@ -18,9 +25,8 @@ public:
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
-    // Changing a side makes new, black pixel memory.
-    void SetWidth(int width) { SetSize(width, FHeight); }
-    void SetHeight(int height) { SetSize(FWidth, height); }
+    // A new size gets new, black pixel memory. When there is no memory for
+    // it, the bitmap is left 0 x 0 and the error passes to the caller.
     void SetSize(int width, int height);
 
     // The memory is 32 bits per pixel from the start; the format is recorded so
@@ -30,7 +36,8 @@ public:
 
     // Row `row`, 0 at the top; raises EInvalidGraphicOperation out of range.
     uint32_t* ScanLine(int row);
-    // The same without a range check, for callers that have checked.
+    // The same without a range check, for callers that have checked. The
+    // rows follow one another: row y starts Width() pixels after row y - 1.
     uint32_t* Row(int row)
     {
         FCanvas.FlushGdi();
@@ -39,27 +46,21 @@ public:
 
     TCanvas* Canvas() { return &FCanvas; }
 
-#ifdef _WIN32
-    void* DC(); // memory DC with the DIB section selected (made on demand)
-#endif
+    // On Windows the memory DC (an HDC) with the pixels selected, made on
+    // demand; natively null, as nothing but the canvas draws there.
+    void* DC();
 
 private:
-    // Platform part: make or free pixel memory of the given size (both > 0).
+    // Platform part: pixel memory for a size whose sides are both above 0;
+    // raises when there is none.
     void Allocate(int width, int height);
     void Release();
-    void FreeDC();
 
     int FWidth = 0;
     int FHeight = 0;
     TPixelFormat FPixelFormat = pfDevice;
     uint32_t* FPixels = nullptr;
-#ifdef _WIN32
-    void* FSection = nullptr; // HBITMAP
-    void* FDC = nullptr;      // HDC
-    void* FOldBitmap = nullptr;
-#else
-    std::unique_ptr<uint32_t[]> FMemory;
-#endif
+    std::unique_ptr<TBitmapMemory, TBitmapMemoryFree> FMemory;
     TCanvas FCanvas{*this};
     friend class TCanvas;
 };

@@ -118,9 +118,3 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     }
     Changed();
 }
-
-#ifndef _WIN32
-// Natively nothing but this code draws, so there is never anything to wait for.
-void TCanvas::ReleaseFont() {}
-void TCanvas::FlushGdiNow() { FGdiPending = false; }
-#endif

@@ -1,17 +1,12 @@
 #pragma once
 // Drawing on a TBitmap. Fills and ellipses are done here on the pixel memory,
-// always clipped to the bitmap; text goes through GDI on Windows.
+// always clipped to the bitmap; text goes through GDI on Windows and is not
+// drawn natively.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "Colors.h"
-
-// <windows.h> maps TextOut to TextOutW; the canvas's own TextOut keeps its name.
-// Win32 sources include <windows.h> before this header.
-#ifdef TextOut
-#undef TextOut
-#endif
 
 class TBitmap;
 
@@ -50,11 +45,13 @@ public:
     // Brush.Color and outlined in Pen.Color.
     void Ellipse(int x1, int y1, int x2, int y2);
 
-#ifdef _WIN32
-    // The bitmap's memory device context, for GDI calls on the same pixels.
+    // On Windows the bitmap's memory device context (an HDC), for GDI calls
+    // on the same pixels; natively null.
     void* Handle();
+    // Text in Font at (x, y) through GDI on Windows; natively nothing is
+    // drawn. Windows code must not see the TextOut macro of <windows.h>, which
+    // would rename this call (framework/ui/Win32.h undoes it).
     void TextOut(int x, int y, const std::wstring& text);
-#endif
 
     // Called after every change made through the canvas; the image that shows
     // the bitmap repaints from it.
@@ -71,18 +68,9 @@ private:
     {
         if (OnChange) OnChange();
     }
-    void ReleaseFont();
     void FlushGdiNow();
     void EllipseRow(int y, int from, int to, bool edgeRow, uint32_t fill, uint32_t outline);
 
-    friend class TBitmap;
     TBitmap& FBitmap;
     bool FGdiPending = false;
-#ifdef _WIN32
-    void* FFont = nullptr;      // HFONT made for the current Font settings
-    std::wstring FFontName;     // settings FFont was made for
-    int FFontSize = 0;
-    TFontStyles FFontStyle = 0;
-    void* FOldFont = nullptr;
-#endif
 };

@@ -13,24 +13,17 @@ TBitmap* TPicture::Bitmap()
 
 TImage::TImage()
 {
-    FPicture.OnChange = [this] { Invalidate(); };
+    FPicture.OnChange = [this] { Changed(); };
 }
 
 void TImage::SetBounds(int left, int top, int width, int height)
 {
     FBounds = Rect(left, top, left + (width < 0 ? 0 : width), top + (height < 0 ? 0 : height));
-    Invalidate();
+    Changed();
 }
 
 TCanvas* TImage::Canvas()
 {
     if (FPicture.Empty()) FPicture.Bitmap()->SetSize(Width(), Height());
     return FPicture.Bitmap()->Canvas();
-}
-
-void TImage::Invalidate()
-{
-    if (FInvalidated || !OnInvalidate) return;
-    FInvalidated = true;
-    OnInvalidate();
 }

@@ -1,29 +1,19 @@
 #pragma once
 // The picture that a window shows: a bitmap held by a TPicture, drawn unscaled
-// at the top-left corner of a rectangle of the window. The image itself has no
-// window; the window that contains it paints it and feeds it mouse events.
+// at the top-left corner of a rectangle of the window. The image knows nothing
+// of the window; it only tells when what it shows has changed.
 #include <functional>
 #include <memory>
 
 #include "Bitmap.h"
 #include "../system/Classes.h"
 
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-using TShiftState = unsigned;
-using TMouseEvent = std::function<void(TObject*, TMouseButton, TShiftState, int, int)>;
-using TMouseMoveEvent = std::function<void(TObject*, TShiftState, int, int)>;
-
-enum TAlign { alNone, alClient };
-using TCursor = int;
-constexpr TCursor crDefault = 0;
-constexpr TCursor crNone = -1;
-constexpr TCursor crHandPoint = -21;
-
 class TPicture {
 public:
     // Made on first use.
     TBitmap* Bitmap();
     bool Empty() const { return !FBitmap; }
+    // Called after every drawing on the bitmap's canvas.
     std::function<void()> OnChange;
 
 private:
@@ -33,6 +23,9 @@ private:
 class TImage : public TObject {
 public:
     TImage();
+    // Its picture reports to it by address.
+    TImage(const TImage&) = delete;
+    TImage& operator=(const TImage&) = delete;
 
     int Left() const { return FBounds.Left; }
     int Top() const { return FBounds.Top; }
@@ -46,19 +39,16 @@ public:
     // bitmap of its own size first.
     TCanvas* Canvas();
 
-    TAlign Align = alNone;
-    TCursor Cursor = crDefault;
-    TMouseEvent OnMouseDown;
-    TMouseMoveEvent OnMouseMove;
-
-    // Set by the window that shows the image: asked to repaint the image's
-    // rectangle. Called at most once until Painted() says it was shown.
-    std::function<void()> OnInvalidate;
-    void Invalidate();
-    void Painted() { FInvalidated = false; }
+    // Called when the picture was drawn on and when the image was moved or
+    // sized: what it shows has changed.
+    std::function<void()> OnChange;
 
 private:
+    void Changed()
+    {
+        if (OnChange) OnChange();
+    }
+
     TRect FBounds;
     TPicture FPicture;
-    bool FInvalidated = false;
 };

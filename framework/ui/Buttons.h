@@ -1,11 +1,11 @@
 #pragma once
 // Buttons with pictures: a flat speed button that can stay down in a radio
 // group, and a push button with a glyph for OK and Cancel.
-#include <windows.h>
+#include "ui/Win32.h"
 
 #include <commctrl.h>
 
-#include "graphics/Image.h"
+#include "ui/ImageControl.h"
 #include "system/Classes.h"
 #include "ui/ChildControl.h"
 

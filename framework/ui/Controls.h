@@ -1,15 +1,15 @@
 #pragma once
 // The base of everything that owns a window: one window procedure for all of
 // them, a replaceable WindowProc, and creation from TCreateParams.
-#include <windows.h>
+#include "ui/Win32.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "graphics/Colors.h"
-#include "graphics/Image.h"
 #include "system/Classes.h"
+#include "ui/ImageControl.h"
 
 // A message as the window procedure got it; handlers fill in Result.
 struct TMessage {

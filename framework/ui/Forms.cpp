@@ -77,7 +77,7 @@ void TForm::BeforeDestruction()
     }
 }
 
-TImage* TForm::AddImage() { return AddHostedImage(FImages, FHandle); }
+TImageControl* TForm::AddImage() { return AddHostedImage(FImages, FHandle); }
 
 TTimer* TForm::AddTimer()
 {
@@ -413,11 +413,11 @@ void TForm::KeyDown(TMessage& message)
     if (key != 0) DefaultHandler(message);
 }
 
-TImage* TForm::ImageAt(int x, int y) const
+TImageControl* TForm::ImageAt(int x, int y) const
 {
     // The last image added lies on top.
     for (auto it = FImages.rbegin(); it != FImages.rend(); ++it) {
-        const TImage* image = it->get();
+        const TImageControl* image = it->get();
         if (x >= image->Left() && x < image->Left() + image->Width() && y >= image->Top() &&
             y < image->Top() + image->Height())
             return it->get();
@@ -429,7 +429,7 @@ void TForm::MouseMessage(const TMessage& message)
 {
     const int x = GET_X_LPARAM(message.LParam);
     const int y = GET_Y_LPARAM(message.LParam);
-    TImage* image = ImageAt(x, y);
+    TImageControl* image = ImageAt(x, y);
     if (!image) return;
     const TShiftState shift = MouseShiftState(message.WParam);
     const int imageX = x - image->Left();
@@ -448,7 +448,7 @@ bool TForm::SetImageCursor(const TMessage& message)
     if (reinterpret_cast<HWND>(message.WParam) != FHandle || LOWORD(message.LParam) != HTCLIENT) return false;
     POINT point;
     if (!GetCursorPos(&point) || !ScreenToClient(FHandle, &point)) return false;
-    const TImage* image = ImageAt(point.x, point.y);
+    const TImageControl* image = ImageAt(point.x, point.y);
     const TCursor cursor = image ? image->Cursor : crDefault;
     if (cursor == crNone)
         (void)SetCursor(nullptr);

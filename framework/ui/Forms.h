@@ -1,13 +1,13 @@
 #pragma once
 // A top-level window built from its design: the properties a designer's form
 // file holds, the form's events, and the images and timers it owns.
-#include <windows.h>
+#include "ui/Win32.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "graphics/Image.h"
+#include "ui/ImageControl.h"
 #include "ui/Controls.h"
 #include "ui/ScopedGdi.h"
 #include "ui/Timer.h"
@@ -84,7 +84,7 @@ protected:
     TForm(TComponent* owner, std::wstring className);
 
     // Components of the design, owned by the form.
-    TImage* AddImage();
+    TImageControl* AddImage();
     TTimer* AddTimer();
     // A control of the design, owned by the form, in `parent`: the form
     // itself or a panel of it.
@@ -107,7 +107,7 @@ private:
     void KeyDown(TMessage& message);
     void MouseMessage(const TMessage& message);
     bool SetImageCursor(const TMessage& message);
-    TImage* ImageAt(int x, int y) const;
+    TImageControl* ImageAt(int x, int y) const;
     HBRUSH BackgroundBrush();
     void SizeClientArea(int width, int height);
     int Scale(int value) const;
@@ -124,7 +124,7 @@ private:
     bool FLoading = true;
     bool FVisible = false;
     TGdiObject<HBRUSH> FBrush;
-    std::vector<std::unique_ptr<TImage>> FImages;
+    std::vector<std::unique_ptr<TImageControl>> FImages;
     std::vector<std::unique_ptr<TTimer>> FTimers;
     std::vector<std::unique_ptr<TWinControl>> FControls;
     HWND FFocusedControl = nullptr; // where the focus was when the form was last left

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-TImage* AddHostedImage(TImageList& images, const HWND& window)
+TImageControl* AddHostedImage(TImageList& images, const HWND& window)
 {
-    images.push_back(std::make_unique<TImage>());
-    TImage* image = images.back().get();
+    images.push_back(std::make_unique<TImageControl>());
+    TImageControl* image = images.back().get();
     image->OnInvalidate = [&window, image] {
         if (!window) return;
         const RECT rect = {image->Left(), image->Top(), image->Left() + image->Width(), image->Top() + image->Height()};

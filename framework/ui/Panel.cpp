@@ -31,7 +31,7 @@ void TPanel::CreateWnd()
     AlignImages();
 }
 
-TImage* TPanel::AddImage() { return AddHostedImage(FImages, FHandle); }
+TImageControl* TPanel::AddImage() { return AddHostedImage(FImages, FHandle); }
 
 int TPanel::BevelWidth() const { return (BevelOuter != bvNone ? 1 : 0) + (BevelInner != bvNone ? 1 : 0); }
 

@@ -1,11 +1,11 @@
 #pragma once
 // A panel: a grey area with bevels that holds controls and pictures.
-#include <windows.h>
+#include "ui/Win32.h"
 
 #include <memory>
 #include <vector>
 
-#include "graphics/Image.h"
+#include "ui/ImageControl.h"
 #include "ui/ChildControl.h"
 
 enum TBevelCut { bvNone, bvLowered, bvRaised };
@@ -21,7 +21,7 @@ public:
 
     // A picture on the panel, owned by it; alClient fills the panel inside
     // its bevels.
-    TImage* AddImage();
+    TImageControl* AddImage();
 
     void WndProc(TMessage& message) override;
 
@@ -34,5 +34,5 @@ private:
     void AlignImages();
     int BevelWidth() const;
 
-    std::vector<std::unique_ptr<TImage>> FImages;
+    std::vector<std::unique_ptr<TImageControl>> FImages;
 };

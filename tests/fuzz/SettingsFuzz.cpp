@@ -1,54 +1,47 @@
-// Feeds any bytes to the star field as its settings file. Whatever the file
-// holds, the field either comes up with a count it can hold and draws, or
-// fails with the errors meant for a bad file; what it then saves loads back
-// to the same settings.
+// Feeds any bytes to the star field as the content of its settings file,
+// parsed in memory. Whatever the bytes hold, they give settings that are saved
+// back the same; the field made from them either comes up and draws, or fails
+// with the error meant for a count it cannot hold, exactly when the count is
+// beyond its limit.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "engine/TCosmara.h"
 #include "graphics/Image.h"
-#include "system/Exceptions.h"
 
 namespace {
-void WriteSettings(const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen("Cosmara.ini", "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
-}
+// A field takes time in proportion to its stars: a million take most of a
+// second under the sanitizers. A count the field accepts is therefore made
+// with at most this many, so that the fuzzer spends its time on many inputs
+// rather than on a few big fields; big fields are the unit tests' part.
+constexpr int32_t kMostStars = 16;
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    const auto dir = std::filesystem::temp_directory_path() / ("cosmara-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    WriteSettings(data, size);
+    const TSettings settings = SettingsFromBytes(data, size);
+    const TSettingsBytes saved = SettingsToBytes(settings);
+    const TSettings again = SettingsFromBytes(saved.data(), saved.size());
+    if (again.Colored != settings.Colored || again.Rotating != settings.Rotating ||
+        again.StarCount != settings.StarCount)
+        std::abort();
+
+    const bool holdable = uint32_t(settings.StarCount) <= TCosmara::MaxStars;
+    TSettings made = settings;
+    if (holdable && made.StarCount > kMostStars) made.StarCount = kMostStars;
     TImage image;
-    image.SetBounds(0, 0, 64, 48);
+    image.SetBounds(0, 0, 40, 30);
     try {
-        TCosmara sky(&image);
-        if (uint32_t(sky.StarCount()) > TCosmara::MaxStars) std::abort();
+        TCosmara sky(&image, made);
+        if (!holdable || sky.StarCount() != made.StarCount || sky.IsColored() != made.Colored ||
+            sky.IsRotating() != made.Rotating)
+            std::abort();
         sky.Resize();
         sky.DrawFrame();
         sky.DrawFrame();
-        sky.SaveSettings();
-        TCosmara again(&image);
-        if (again.IsColored() != sky.IsColored() || again.IsRotating() != sky.IsRotating() ||
-            again.StarCount() != sky.StarCount())
-            std::abort();
     } catch (const std::length_error&) {
-        // A count the field cannot hold: the error the user is shown.
+        if (holdable) std::abort();
     }
     return 0;
 }

@@ -184,8 +184,8 @@ TEST_F(SettingsFromCommandLine, NeitherReadsNorWritesTheSettingsFile)
     EXPECT_FALSE(sky.IsRotating());
     EXPECT_EQ(sky.StarCount(), 123);
     for (const auto& star : sky.GetStars()) {
-        EXPECT_TRUE(star->IsColored());
-        EXPECT_FALSE(star->IsRotating());
+        EXPECT_TRUE(star.IsColored());
+        EXPECT_FALSE(star.IsRotating());
     }
     sky.Resize();
     sky.DrawFrame();

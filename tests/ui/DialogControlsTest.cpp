@@ -433,7 +433,7 @@ TEST_F(DialogControlsTest, PanelPaintsItsBevelsAroundItsPicture)
         SCOPED_TRACE(c.What);
         NewApplication();
         TPanel* panel = nullptr;
-        TImage* image = nullptr;
+        TImageControl* image = nullptr;
         TControlForm* form = MakeForm([&](TControlForm& f) {
             panel = f.AddControl<TPanel>(&f);
             panel->SetBounds(8, 8, width, height);

@@ -125,8 +125,8 @@ TEST_F(FormTest, CaptionIsWrittenOnlyWhenItChanges)
 
 TEST_F(FormTest, ClientAlignedImagesTakeTheNewSizeBeforeOnResize)
 {
-    TImage* filling = nullptr;
-    TImage* fixed = nullptr;
+    TImageControl* filling = nullptr;
+    TImageControl* fixed = nullptr;
     std::vector<std::pair<int, int>> seenByResize;
     auto form = MakeForm([&](TTestForm& f) {
         f.BorderStyle = bsSizeable;
@@ -229,7 +229,7 @@ TEST_F(FormTest, MouseMessagesReachTheImageUnderThePointerInItsCoordinates)
     auto form = MakeForm([&](TTestForm& f) {
         f.SetClientWidth(200);
         f.SetClientHeight(150);
-        TImage* image = f.AddImage();
+        TImageControl* image = f.AddImage();
         image->SetBounds(10, 20, 100, 80);
         image->OnMouseDown = [&calls, image](TObject* sender, TMouseButton button, TShiftState, int x, int y) {
             EXPECT_EQ(sender, image);
@@ -314,7 +314,7 @@ TEST_F(FormTest, ImageCursorIsShownOverTheImage)
         f.SetTop(0);
         f.SetClientWidth(200);
         f.SetClientHeight(100);
-        TImage* image = f.AddImage();
+        TImageControl* image = f.AddImage();
         image->SetBounds(0, 0, 100, 100);
         image->Cursor = crNone;
     });

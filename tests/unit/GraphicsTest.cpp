@@ -1,4 +1,6 @@
+#include <climits>
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,30 @@ TEST(Bitmap, NewMemoryIsBlackAndRowsAreInRange)
     EXPECT_EQ(bmp.Width(), 0);
     EXPECT_THROW(bmp.ScanLine(0), EInvalidGraphicOperation);
 }
+
+#ifdef _WIN32
+// Natively an allocation this size ends the process under the sanitizers; on
+// Windows the system refuses the pixel memory and says so.
+TEST(Bitmap, WithoutMemoryForANewSizeItIsLeftEmpty)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{200000, 200000}, {INT_MAX, 2}, {INT_MAX, INT_MAX}};
+    for (const auto& size : sizes) {
+        TBitmap bmp;
+        bmp.SetSize(8, 8);
+        EXPECT_THROW(bmp.SetSize(size.w, size.h), EOutOfResources) << size.w << "x" << size.h;
+        EXPECT_EQ(bmp.Width(), 0);
+        EXPECT_EQ(bmp.Height(), 0);
+        EXPECT_THROW(bmp.ScanLine(0), EInvalidGraphicOperation);
+        // Drawing on what is left writes nothing, and a size that fits works.
+        bmp.Canvas()->FillRect(Rect(0, 0, 10, 10));
+        bmp.Canvas()->Ellipse(0, 0, 10, 10);
+        bmp.SetSize(3, 2);
+        EXPECT_EQ(CountPixels(bmp, 0), 6);
+    }
+}
+#endif
 
 TEST(Canvas, FillRectIsClippedToTheBitmap)
 {
@@ -122,19 +148,28 @@ TEST(Image, FirstCanvasUseMakesABitmapOfTheImagesSize)
     EXPECT_EQ(image.Picture()->Bitmap()->Height(), 21);
 }
 
-TEST(Image, AsksToRepaintOnceUntilPainted)
+TEST(Image, TellsOfEveryChangeToWhatItShows)
 {
     TImage image;
     image.SetBounds(0, 0, 4, 4);
-    int asked = 0;
-    image.OnInvalidate = [&] { ++asked; };
+    int changes = 0;
+    image.OnChange = [&] { ++changes; };
     TCanvas* c = image.Canvas();
-    c->FillRect(Rect(0, 0, 4, 4));
-    c->Ellipse(0, 0, 4, 4);
-    EXPECT_EQ(asked, 1);
-    image.Painted();
-    c->FillRect(Rect(0, 0, 4, 4));
-    EXPECT_EQ(asked, 2);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"fill", [&] { c->FillRect(Rect(0, 0, 4, 4)); }},
+        {"ellipse", [&] { c->Ellipse(0, 0, 4, 4); }},
+        {"move", [&] { image.SetBounds(2, 2, 4, 4); }},
+        {"size", [&] { image.SetBounds(2, 2, 8, 8); }},
+        {"fill through the picture's bitmap", [&] { image.Picture()->Bitmap()->Canvas()->FillRect(Rect(0, 0, 1, 1)); }},
+    };
+    for (const auto& step : steps) {
+        const int before = changes;
+        step.change();
+        EXPECT_EQ(changes, before + 1) << step.what;
+    }
 }
 
 // Every disc a star can be, at the centre and across each edge, against the

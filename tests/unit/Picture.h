@@ -1,6 +1,7 @@
 #pragma once
 // An image of a given size with a bitmap to match, as a window gives the
 // engine after it has been laid out.
+#include "engine/TStar.h"
 #include "graphics/Image.h"
 
 struct Picture {
@@ -10,6 +11,8 @@ struct Picture {
         Image.Picture()->Bitmap()->SetSize(w, h);
     }
     TBitmap& Bitmap() { return *Image.Picture()->Bitmap(); }
+    // What a star sees of the picture now.
+    TStarPicture View() { return TStarPicture(&Image); }
     uint32_t At(int x, int y) { return Bitmap().ScanLine(y)[x]; }
     int Count(uint32_t value)
     {
@@ -17,6 +20,11 @@ struct Picture {
         for (int y = 0; y < Bitmap().Height(); ++y)
             for (int x = 0; x < Bitmap().Width(); ++x) n += At(x, y) == value;
         return n;
+    }
+    void Clear()
+    {
+        Bitmap().Canvas()->Brush.Color = clBlack;
+        Bitmap().Canvas()->FillRect(Rect(0, 0, Bitmap().Width(), Bitmap().Height()));
     }
     TImage Image;
 };

@@ -37,15 +37,14 @@ TEST_P(PictureSizes, ManyFramesStayInsideTheBitmap)
             // On a huge picture, clearing every frame would take minutes: step
             // the stars without it until many have flown far and grown.
             const int steps = size.frames < 10 ? 1500 : 0;
-            for (int i = 0; i < steps; ++i)
-                for (const auto& star : sky.GetStars()) star->Draw();
+            for (int i = 0; i < steps; ++i) sky.DrawStars();
             for (const auto& star : sky.GetStars()) {
                 const bool tooFlat = size.h < size.w / 10;
                 if (size.w > 0 && size.h > 0 && !tooFlat) {
-                    EXPECT_GE(star->GetX(), 0);
-                    EXPECT_LT(star->GetX(), size.w);
-                    EXPECT_GE(star->GetY(), 0);
-                    EXPECT_LT(star->GetY(), size.h);
+                    EXPECT_GE(star.GetX(), 0);
+                    EXPECT_LT(star.GetX(), size.w);
+                    EXPECT_GE(star.GetY(), 0);
+                    EXPECT_LT(star.GetY(), size.h);
                 }
             }
         }

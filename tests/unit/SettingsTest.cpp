@@ -1,3 +1,5 @@
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,55 @@ TEST_F(SettingsFile, LoadsWhatTheFileHoldsAndDefaultsWhatItLacks)
         EXPECT_EQ(sky.StarCount(), c.count) << c.bytes.size();
         EXPECT_EQ(ReadBytes("Cosmara.ini"), c.bytes); // reading changes nothing
     }
+}
+
+// The six bytes both ways, without a file: flags are written as 0 or 1, the
+// count as its two's complement, lowest byte first.
+TEST(SettingsBytes, HoldTheFlagsAndTheCountLittleEndian)
+{
+    const struct {
+        TSettings settings;
+        TSettingsBytes bytes;
+    } cases[] = {
+        {{true, false, 2000}, {0x01, 0x00, 0xD0, 0x07, 0x00, 0x00}},
+        {{false, true, 0}, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00}},
+        {{true, true, 0x12345678}, {0x01, 0x01, 0x78, 0x56, 0x34, 0x12}},
+        {{false, false, -1}, {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {{true, false, INT32_MIN}, {0x01, 0x00, 0x00, 0x00, 0x00, 0x80}},
+        {{false, true, INT32_MAX}, {0x00, 0x01, 0xFF, 0xFF, 0xFF, 0x7F}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SettingsToBytes(c.settings), c.bytes) << c.settings.StarCount;
+        const TSettings back = SettingsFromBytes(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(back.Colored, c.settings.Colored) << c.settings.StarCount;
+        EXPECT_EQ(back.Rotating, c.settings.Rotating) << c.settings.StarCount;
+        EXPECT_EQ(back.StarCount, c.settings.StarCount);
+    }
+}
+
+TEST_F(SettingsFile, AFieldGivenItsSettingsTouchesNoFile)
+{
+    // A file that says otherwise is neither read nor written.
+    const Bytes old = {0x00, 0x00, 0x07, 0x00, 0x00, 0x00};
+    WriteBytes("Cosmara.ini", old);
+    TCosmara sky(&Pic.Image, TSettings{true, false, 42});
+    EXPECT_TRUE(sky.IsColored());
+    EXPECT_FALSE(sky.IsRotating());
+    EXPECT_EQ(sky.StarCount(), 42);
+    for (const auto& s : sky.GetStars()) {
+        EXPECT_TRUE(s.IsColored());
+        EXPECT_FALSE(s.IsRotating());
+    }
+    EXPECT_EQ(ReadBytes("Cosmara.ini"), old);
+
+    // Without a file none is made, and the defaults are those of a missing file.
+    fs::remove("Cosmara.ini");
+    TCosmara plain(&Pic.Image, TSettings{});
+    EXPECT_EQ(plain.Settings().StarCount, 5000);
+    EXPECT_TRUE(plain.Settings().Colored);
+    EXPECT_TRUE(plain.Settings().Rotating);
+    EXPECT_FALSE(fs::exists("Cosmara.ini"));
+    EXPECT_THROW(TCosmara(&Pic.Image, TSettings{true, true, -1}), std::length_error);
 }
 
 TEST_F(SettingsFile, ACountTheFieldCannotHoldFailsTheConstructor)

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -13,14 +15,14 @@ namespace {
 bool AllAtBirth(const TCosmara& sky)
 {
     for (const auto& s : sky.GetStars())
-        if (s->GetX() != s->GetX0() || s->GetY() != s->GetY0()) return false;
+        if (s.GetX() != s.GetX0() || s.GetY() != s.GetY0()) return false;
     return true;
 }
 
 std::vector<std::pair<int, int>> BirthPoints(const TCosmara& sky)
 {
     std::vector<std::pair<int, int>> points;
-    for (const auto& s : sky.GetStars()) points.emplace_back(s->GetX0(), s->GetY0());
+    for (const auto& s : sky.GetStars()) points.emplace_back(s.GetX0(), s.GetY0());
     return points;
 }
 } // namespace
@@ -38,8 +40,8 @@ TEST_F(StarField, StartsFromTheDefaultsWithoutAFile)
     EXPECT_TRUE(sky.IsRotating());
     EXPECT_EQ(sky.StarCount(), 5000);
     for (const auto& s : sky.GetStars()) {
-        EXPECT_TRUE(s->IsColored());
-        EXPECT_TRUE(s->IsRotating());
+        EXPECT_TRUE(s.IsColored());
+        EXPECT_TRUE(s.IsRotating());
     }
 }
 
@@ -52,11 +54,31 @@ TEST_F(StarField, BirthPointsAreDrawnInIndexOrderFromThePositionGenerator)
     SeedPositionRandom(123);
     sky.SetStarCount(50);
     EXPECT_EQ(BirthPoints(sky), first);
-    // Colours come from the other generator and differ from birth to birth.
-    int distinct = 0;
-    for (size_t i = 1; i < sky.GetStars().size(); ++i)
-        distinct += sky.GetStars()[i]->GetColor() != sky.GetStars()[0]->GetColor();
-    EXPECT_GT(distinct, 0);
+}
+
+TEST_F(StarField, EveryTickOfTheClockGivesTheNextStarsANewColour)
+{
+    // Colours come from the other generator, which every star re-seeds from
+    // the clock: stars made within one tick share a colour, and a colour does
+    // not come back once the clock has moved on, but by a rare chance (one
+    // in 2^24 for two seeds). The clock ticks at least every 100 ns, and a
+    // star takes longer than 25 ns to make.
+    constexpr size_t kLongestRun = 4;
+    TCosmara sky(&Pic.Image);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        sky.SetStarCount(50);
+        std::set<TColor> colours;
+        size_t runs = 0, run = 0, longest = 0;
+        for (size_t i = 0; i < sky.GetStars().size(); ++i) {
+            const TColor colour = sky.GetStars()[i].GetColor();
+            colours.insert(colour);
+            run = i > 0 && colour == sky.GetStars()[i - 1].GetColor() ? run + 1 : 1;
+            runs += run == 1;
+            longest = std::max(longest, run);
+        }
+        EXPECT_LE(longest, kLongestRun) << runs << " runs";
+        EXPECT_GE(colours.size() + 1, runs);
+    }
 }
 
 TEST_F(StarField, ANewCountReplacesEveryStarEvenTheSameCount)
@@ -86,8 +108,8 @@ TEST_F(StarField, ResizeScattersEveryStarAnewAroundTheNewCentre)
     EXPECT_EQ(Pic.Bitmap().Width(), 1000);
     EXPECT_EQ(Pic.Bitmap().Height(), 600);
     for (const auto& s : sky.GetStars()) {
-        EXPECT_LE(std::abs(s->GetX() - 500), 50);
-        EXPECT_LE(std::abs(s->GetY() - 300), 50);
+        EXPECT_LE(std::abs(s.GetX() - 500), 50);
+        EXPECT_LE(std::abs(s.GetY() - 300), 50);
     }
 }
 
@@ -95,13 +117,13 @@ TEST_F(StarField, StarsMadeBeforeTheFirstResizeUseTheImageSizeOfThatMoment)
 {
     TImage image; // a window not laid out yet: no size, no bitmap
     TCosmara sky(&image);
-    for (const auto& s : sky.GetStars()) EXPECT_EQ(s->GetX(), 0);
+    for (const auto& s : sky.GetStars()) EXPECT_EQ(s.GetX(), 0);
     sky.DrawFrame(); // draws on an empty picture without harm
     image.SetBounds(0, 0, 640, 480);
     sky.Resize();
     for (const auto& s : sky.GetStars()) {
-        EXPECT_LE(std::abs(s->GetX() - 320), 32);
-        EXPECT_LE(std::abs(s->GetY() - 240), 32);
+        EXPECT_LE(std::abs(s.GetX() - 320), 32);
+        EXPECT_LE(std::abs(s.GetY() - 240), 32);
     }
 }
 
@@ -111,16 +133,16 @@ TEST_F(StarField, ModeChangesKeepEveryStarInPlace)
     sky.SetStarCount(200);
     for (int i = 0; i < 6; ++i) sky.DrawFrame();
     std::vector<std::tuple<int, int, double, TColor>> before;
-    for (const auto& s : sky.GetStars()) before.emplace_back(s->GetX(), s->GetY(), s->GetAngle(), s->GetColor());
+    for (const auto& s : sky.GetStars()) before.emplace_back(s.GetX(), s.GetY(), s.GetAngle(), s.GetColor());
     sky.SetColored(false);
     sky.SetRotating(false);
     EXPECT_FALSE(sky.IsColored());
     EXPECT_FALSE(sky.IsRotating());
     for (size_t i = 0; i < before.size(); ++i) {
         const auto& s = sky.GetStars()[i];
-        EXPECT_EQ(std::make_tuple(s->GetX(), s->GetY(), s->GetAngle(), s->GetColor()), before[i]);
-        EXPECT_FALSE(s->IsColored());
-        EXPECT_FALSE(s->IsRotating());
+        EXPECT_EQ(std::make_tuple(s.GetX(), s.GetY(), s.GetAngle(), s.GetColor()), before[i]);
+        EXPECT_FALSE(s.IsColored());
+        EXPECT_FALSE(s.IsRotating());
     }
 }
 

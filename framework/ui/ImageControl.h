@@ -1,0 +1,42 @@
+#pragma once
+// An image placed on a window: the portable picture, and what the window adds
+// to it: alignment, the mouse pointer over it, mouse events, and repainting
+// when the picture changes.
+#include "ui/Win32.h"
+
+#include <functional>
+
+#include "graphics/Image.h"
+#include "system/Classes.h"
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+using TShiftState = unsigned;
+using TMouseEvent = std::function<void(TObject*, TMouseButton, TShiftState, int, int)>;
+using TMouseMoveEvent = std::function<void(TObject*, TShiftState, int, int)>;
+
+enum TAlign { alNone, alClient };
+using TCursor = int;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crNone = -1;
+constexpr TCursor crHandPoint = -21;
+
+class TImageControl : public TImage {
+public:
+    TImageControl();
+
+    TAlign Align = alNone;
+    TCursor Cursor = crDefault;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+
+    // Set by the window that shows the image: asked to repaint the image's
+    // rectangle. Called at most once until Painted() says it was shown, so a
+    // frame of many drawings asks once.
+    std::function<void()> OnInvalidate;
+    void Painted() { FInvalidated = false; }
+
+private:
+    void Invalidate();
+
+    bool FInvalidated = false;
+};
