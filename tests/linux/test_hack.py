@@ -257,12 +257,19 @@ def test_memory_stays_flat(xserver, xclient, hacks):
     hack = hacks(["--window-id", str(window), "--delay", "0", "--fps"],
                  xserver.env(ASAN_OPTIONS="quarantine_size_mb=0"))
     stars_move(xserver, window, (640, 480))
+
+    def resize_back_and_forth(times):
+        for size in [(300, 200), (640, 480)] * times:
+            xclient.resize(window, *size)
+            time.sleep(0.2)
+
+    # The first rounds fill the allocators' caches; after them a lost picture per
+    # size change (240 kB or more each time) or a few bytes per frame would show.
+    resize_back_and_forth(5)
     time.sleep(1)
     before = hack.rss_kb()
-    for size in [(300, 200), (640, 480)] * 3:
-        xclient.resize(window, *size)
-        time.sleep(0.3)
-    time.sleep(4)
+    resize_back_and_forth(10)
+    time.sleep(3)
     after = hack.rss_kb()
     assert hack.running()
-    assert after - before < 1024, f"resident memory grew from {before} kB to {after} kB"
+    assert after - before < 1536, f"resident memory grew from {before} kB to {after} kB"
