@@ -8,6 +8,7 @@
 #include "system/Exceptions.h"
 #include "system/SysUtils.h"
 #include "ui/Application.h"
+#include "ui/DpiAwareness.h"
 
 // The screen-saver host starts the program with "/s" (full screen), "/p" and
 // a window handle (preview), or anything else (settings).
@@ -22,6 +23,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         else if (argument == L"/p")
             mode = SaverMode::Preview;
     }
+
+    // The saver and the preview draw one star pixel on one screen pixel, and
+    // the saver's picture is as large as its monitor: they ask before their
+    // first window (the application's). The dialog keeps its designed layout,
+    // which Windows enlarges as a whole. The preview's host, another
+    // process's window, may differ in awareness: across processes Windows
+    // still makes the child (it adjusts the child process's awareness rather
+    // than refusing), and the preview measures the host in its own
+    // coordinates, so it fills the host either way.
+    if (mode != SaverMode::Settings) AskForPerMonitorDpiAwareness();
 
     try {
         Application->Initialize();

@@ -27,7 +27,7 @@ TSettingsBytes SettingsToBytes(const TSettings& settings)
             uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)};
 }
 
-void TCosmara::LoadSettings()
+TSettings TCosmara::ReadSettings()
 {
     TSettings settings;
     if (FileExists(SettingsFileName)) {
@@ -35,8 +35,10 @@ void TCosmara::LoadSettings()
         TSettingsBytes bytes = {};
         settings = SettingsFromBytes(bytes.data(), file.Read(bytes.data(), bytes.size()));
     }
-    Apply(settings);
+    return settings;
 }
+
+void TCosmara::LoadSettings() { Apply(ReadSettings()); }
 
 // The new content goes to a file beside the old one, which it replaces only
 // once it is complete: a full disk or a crash never leaves a damaged file.

@@ -33,7 +33,22 @@ void TCosmara::DrawStars()
 
 void TCosmara::Resize()
 {
-    Image->Picture()->Bitmap()->SetSize(Image->Width(), Image->Height());
+    const int width = Image->Width();
+    const int height = Image->Height();
+    // A size whose picture could not be made is not asked for again: its
+    // error has been shown once, and the picture stays black (the bitmap is
+    // empty) until the size changes.
+    if (width != UnmadeWidth || height != UnmadeHeight) {
+        UnmadeWidth = -1;
+        UnmadeHeight = -1;
+        try {
+            Image->Picture()->Bitmap()->SetSize(width, height);
+        } catch (...) {
+            UnmadeWidth = width;
+            UnmadeHeight = height;
+            throw;
+        }
+    }
     const TStarPicture picture(Image);
     for (TStar& star : Stars) star.Respawn(picture);
 }

@@ -34,6 +34,8 @@ public:
 
     void LoadSettings();
     void SaveSettings();
+    // The file's settings without making a field; raises when it cannot be read.
+    static TSettings ReadSettings();
 
     // For tests: the stars in drawing order.
     const std::vector<TStar>& GetStars() const { return Stars; }
@@ -50,4 +52,7 @@ private:
     TImage* Image;
     // One block: a frame walks them in order.
     std::vector<TStar> Stars;
+    // The last size the picture could not be made in, or -1.
+    int UnmadeWidth = -1;
+    int UnmadeHeight = -1;
 };

@@ -1,8 +1,12 @@
 #pragma once
 // The full-screen saver: black, borderless, maximised and topmost, the star
 // field drawn every 40 ms, closed by the first key, mouse button or the
-// eleventh mouse move.
+// eleventh mouse move. The main form covers the primary monitor; every other
+// monitor gets a window of its own, with a star field of its own, that the
+// main form owns.
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/TCosmara.h"
 #include "ui/Forms.h"
@@ -10,10 +14,21 @@
 class TForm1 : public TForm {
 public:
     explicit TForm1(TComponent* owner);
+    // The window for one more monitor, given in virtual-screen coordinates.
+    TForm1(TForm1* main, const TRect& monitor);
 
     TTimer* Timer1;
     TImageControl* Image1;
     std::unique_ptr<TCosmara> Sky;
+    // Mouse-move events over any of the saver's windows since it started;
+    // counted on the main form.
+    int32_t MouseMoves = 0;
+    // The windows on the other monitors, owned by the main form, which runs
+    // their life cycle as the application runs its own.
+    struct TOtherDeleter {
+        void operator()(TForm1* form) const;
+    };
+    std::vector<std::unique_ptr<TForm1, TOtherDeleter>> Others;
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);
@@ -23,6 +38,21 @@ public:
     void Image1MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void Image1MouseMove(TObject* sender, TShiftState shift, int x, int y);
     void Timer1Timer(TObject* sender);
+    void SaverWndProc(TMessage& message);
+
+    // Covers the monitors given (virtual-screen rectangles, as the system
+    // lists them): the main form, once shown, moves onto the primary one;
+    // windows whose monitor is gone close, and each uncovered monitor gets a
+    // new window. Called by the main form only.
+    void LayOut(const std::vector<TRect>& monitors);
+    // The system's monitors now.
+    static std::vector<TRect> Monitors();
+
+private:
+    void Design();
+    TForm1& Main() { return FMain ? *FMain : *this; }
+
+    TForm1* FMain = nullptr; // null on the main form
 };
 
 extern TForm1* Form1;

@@ -118,7 +118,24 @@ void TForm3::FormCreate(TObject*)
     // Both return the window's previous state, not success; with no window
     // in front they fail and change nothing.
     (void)EnableWindow(PrevForeground, FALSE);
-    Sky = std::make_unique<TCosmara>(Image1);
+    try {
+        Sky = std::make_unique<TCosmara>(Image1);
+    } catch (...) {
+        // The dialog is the one place to mend a file whose stars cannot be
+        // made: after the error it starts from the file's two flags and the
+        // default count, and only OK writes over the file.
+        Application->HandleException(this);
+        TSettings settings;
+        try {
+            const TSettings read = TCosmara::ReadSettings();
+            settings.Colored = read.Colored;
+            settings.Rotating = read.Rotating;
+        } catch (...) {
+            // Not even the flags can be read: the defaults stand, and the
+            // error shown above says why.
+        }
+        Sky = std::make_unique<TCosmara>(Image1, settings);
+    }
     CheckBox1->SetChecked(Sky->IsColored());
     CheckBox2->SetChecked(Sky->IsRotating());
     // A count of 10 or fewer leaves the thumb where it is and fires nothing:
@@ -137,8 +154,9 @@ void TForm3::FormDestroy(TObject*)
 void TForm3::FormShow(TObject*)
 {
     (void)ShowWindow(Application->Handle(), SW_HIDE); // returns the previous state, not success
-    // Without a star field (making it failed, and the user has been told)
-    // there is nothing to set or save: only Cancel is left.
+    // Without a star field (not even the one from the defaults could be
+    // made, and the user has been told) there is nothing to set or save:
+    // only Cancel is left.
     if (!Sky) {
         BitBtn1->SetEnabled(false);
         CheckBox1->SetEnabled(false);

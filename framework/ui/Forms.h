@@ -28,8 +28,8 @@ public:
     TWindowState WindowState = wsNormal;
     TPosition Position = poDesigned;
     // Scale the designed size and position by the screen's pixels per inch
-    // over 96. The program is not DPI-aware, so Windows reports 96 and
-    // scales whole windows itself where the screen is denser.
+    // over 96. The settings dialog is not DPI-aware, so Windows reports 96
+    // and scales its whole window where the screen is denser.
     bool Scaled = true;
 
     TColor Color() const { return FColor; }

@@ -201,7 +201,9 @@ int Usage()
       "       driver placement HWND\n"
       "       driver captions CLASS[,CLASS...] duration-ms [timeout-ms]\n"
       "       driver control HWND\n"
-      "       driver focus\n",
+      "       driver focus\n"
+      "       driver monitors\n"
+      "       driver displaychange milliseconds\n",
       stderr);
   return 2;
 }
@@ -401,6 +403,68 @@ int Flag(int argc, char** argv)
     return 1;
   }
   std::puts(running ? "1" : "0");
+  return 0;
+}
+
+BOOL CALLBACK DescribeMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list)
+{
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info))
+    return TRUE;
+  std::string& json = *reinterpret_cast<std::string*>(list);
+  const RECT& r = info.rcMonitor;
+  json += std::string(json.back() == '[' ? "" : ", ") + "{\"rect\": [" + std::to_string(r.left) + ", " +
+          std::to_string(r.top) + ", " + std::to_string(r.right) + ", " + std::to_string(r.bottom) +
+          "], \"primary\": " + ((info.dwFlags & MONITORINFOF_PRIMARY) ? "true" : "false") + "}";
+  return TRUE;
+}
+
+// The monitors as this process sees them.
+std::string MonitorList()
+{
+  std::string json = "[";
+  (void)EnumDisplayMonitors(nullptr, nullptr, DescribeMonitor, reinterpret_cast<LPARAM>(&json));
+  return json + "]";
+}
+
+int Monitors()
+{
+  std::printf("{\"count\": %d, \"monitors\": %s}\n", GetSystemMetrics(SM_CMONITORS), MonitorList().c_str());
+  return 0;
+}
+
+UINT DisplayChanges = 0;
+
+LRESULT CALLBACK WatchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_DISPLAYCHANGE)
+    ++DisplayChanges;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Keeps a top-level window for the given time and says how many WM_DISPLAYCHANGE it got
+// and which monitors there were at the end. It prints "ready" once the window is up.
+int DisplayChange(int argc, char** argv)
+{
+  if (argc < 3)
+    return Usage();
+  const DWORD milliseconds = DWORD(std::strtoul(argv[2], nullptr, 0));
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = WatchProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"CosmaraDisplayWatch";
+  if (!RegisterClassW(&windowClass))
+    return 1;
+  HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                nullptr, windowClass.hInstance, nullptr);
+  if (!window)
+    return 1;
+  std::puts("ready");
+  std::fflush(stdout);
+  Pause(milliseconds);
+  std::printf("{\"displaychange\": %u, \"monitors\": %s}\n", DisplayChanges, MonitorList().c_str());
+  (void)DestroyWindow(window);
   return 0;
 }
 
@@ -993,5 +1057,9 @@ int main(int argc, char** argv)
     return dialog::Control(argc, argv);
   if (command == "focus")
     return dialog::Focus();
+  if (command == "monitors")
+    return Monitors();
+  if (command == "displaychange")
+    return DisplayChange(argc, argv);
   return reliability::Main(argc, argv);
 }

@@ -388,8 +388,18 @@ def test_ok_on_a_read_only_file_shows_the_error_and_the_dialog_stays(driver, dia
     assert not (tmp_path / "Cosmara.ini.tmp").exists()
 
 
-def test_without_a_star_field_the_error_shows_and_only_cancel_is_left(driver, launch):
-    before = settings_file(1, 1, -1)
+# A file whose stars cannot be made, the button that closes the dialog, and what the file
+# holds afterwards (None: as it was).
+BAD_FILES = [
+    (settings_file(1, 1, -1), "ok", settings_file(1, 1, 5000)),
+    (settings_file(0, 1, 2000000000), "ok", settings_file(0, 1, 5000)),
+    (settings_file(1, 0, -5), "cancel", None),
+]
+
+
+@pytest.mark.parametrize("before, button, after", BAD_FILES, ids=["minus-one-ok", "two-billion-ok", "minus-five-cancel"])
+def test_a_file_it_cannot_honour_is_shown_once_then_repaired_in_the_dialog(driver, launch, tmp_path, before, button,
+                                                                          after):
     process = launch(SCR64, settings=before)
     box = driver.find("#32770")
     assert box, f"no error box appeared; output: {process.output()}"
@@ -397,18 +407,21 @@ def test_without_a_star_field_the_error_shows_and_only_cancel_is_left(driver, la
     xdotool("key", "Return")
     window = driver.find(DIALOG)
     assert window, "the dialog did not open after the error"
-    opened = Dialog(driver, process, window, None)
-    wait_until(lambda: driver.cursor()["foreground"] == opened.hwnd, "the dialog is not in front")
-    for control in (opened.ok, opened.color, opened.rotation, opened.track):
-        assert not opened.enabled(control), control["text"] or control["class"]
-    assert opened.enabled(opened.cancel)
-    # Ticks come and go without a star field to draw.
-    assert driver.sync(opened.hwnd)
-    time.sleep(0.3)
-    assert opened.caption() == "Settings"
-    assert opened.focus() == opened.cancel["hwnd"]
-    xdotool("key", "Return")
-    assert process.wait() == 0
+    opened = Dialog(driver, process, window, tmp_path)
+    opened.settle()
+    assert driver.find("#32770", timeout=1) is None, "the error was shown twice"
+    # The file's two flags, the default count, and the preview running.
+    colored, rotating = before[0] == 1, before[1] == 1
+    assert (opened.checked(opened.color), opened.checked(opened.rotation), opened.position()) == \
+        (colored, rotating, 5000)
+    for control in (opened.ok, opened.cancel, opened.color, opened.rotation, opened.track):
+        assert opened.enabled(control), control["text"] or control["class"]
+    first = opened.picture()
+    wait_until(lambda: opened.picture() != first, "the preview does not run")
+    assert opened.saved() == before
+    opened.click(opened.ok if button == "ok" else opened.cancel)
+    assert opened.closes() == 0
+    assert opened.saved() == (after or before)
 
 
 def test_the_window_in_front_is_disabled_while_the_dialog_is_open(driver, launch, dialog):

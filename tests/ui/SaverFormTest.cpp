@@ -1,17 +1,17 @@
 // The full-screen saver window in this process: the screen-saver flag around
-// the star field's life, the closing rule, and a saver without a star field.
+// the star field's life, the closing rule, a saver without a star field, one
+// window per monitor, and a picture that cannot be made.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "UiTest.h"
 #include "forms/CosmaraU1.h"
+#include "forms/MonitorLayout.h"
 
 namespace {
-
-// Set once a saver window was shown in this process: from then on the real
-// pointer may have sent it mouse moves, which count for the whole process.
-bool SaverShown = false;
 
 bool SaverRunningFlag()
 {
@@ -77,7 +77,6 @@ TEST_F(SaverTest, FlagIsOnWhileTheStarFieldLivesAndOffAfter)
 TEST_F(SaverTest, ShownSaverFillsTheMonitorWithoutCursorOrTaskBarButton)
 {
     App->CreateForm(Form1);
-    SaverShown = true;
     App->MainForm()->Show();
     const HWND window = Form1->Handle();
     MONITORINFO monitor = {};
@@ -136,7 +135,6 @@ TEST_F(SaverTest, WithoutAStarFieldTheSaverStaysBlackAndStillCloses)
     EXPECT_EQ(Form1->Sky.get(), nullptr);
     EXPECT_TRUE(SaverRunningFlag());
 
-    SaverShown = true;
     Form1->Show(); // resizes
     PumpFor(200);  // ticks
     const HWND window = Form1->Handle();
@@ -153,19 +151,243 @@ TEST_F(SaverTest, WithoutAStarFieldTheSaverStaysBlackAndStillCloses)
     EXPECT_FALSE(SaverRunningFlag());
 }
 
-// The move count lives for the whole process, so this suite runs in a
-// process of its own and sends its moves to a window that is not shown.
+// The moves go to a window that is not shown, which the real pointer cannot
+// reach.
 class SaverMouseMoves : public SaverTest {};
 
 TEST_F(SaverMouseMoves, TenMovesLeaveItRunningTheEleventhClosesIt)
 {
-    if (SaverShown) GTEST_SKIP() << "needs a process of its own: --gtest_filter=SaverMouseMoves.*";
     App->CreateForm(Form1);
     const HWND window = Form1->Handle();
     for (int i = 1; i <= 10; ++i) SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(i, i));
     EXPECT_FALSE(App->Terminated());
     SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(11, 11));
     EXPECT_TRUE(App->Terminated());
+}
+
+} // namespace
+
+namespace {
+
+RECT Outer(HWND window)
+{
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+bool Same(const RECT& a, const TRect& b)
+{
+    return a.left == b.Left && a.top == b.Top && a.right == b.Right && a.bottom == b.Bottom;
+}
+
+std::string Text(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+BOOL CALLBACK AddSaverWindow(HWND window, LPARAM list)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (pid == GetCurrentProcessId() && std::wstring(name) == L"TForm1" && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+// The saver's windows of this process that are up on the screen.
+std::vector<HWND> SaverWindows()
+{
+    std::vector<HWND> windows;
+    EnumWindows(AddSaverWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// The window's picture is its monitor's size, and every star was born in the
+// square a tenth of that width wide around the monitor's centre.
+void ExpectStarFieldOf(TForm1* form, const TRect& monitor)
+{
+    TBitmap* bitmap = form->Image1->Picture()->Bitmap();
+    EXPECT_EQ(bitmap->Width(), monitor.Width());
+    EXPECT_EQ(bitmap->Height(), monitor.Height());
+    ASSERT_NE(form->Sky.get(), nullptr);
+    const int half = monitor.Width() / 20 + 1;
+    for (const TStar& star : form->Sky->GetStars()) {
+        EXPECT_LE(std::abs(star.GetX0() - monitor.Width() / 2), half);
+        EXPECT_LE(std::abs(star.GetY0() - monitor.Height() / 2), half);
+    }
+}
+
+// Small monitors keep the pictures cheap; the main form's takes the first.
+const TRect kMain = Rect(0, 0, 640, 480);
+
+TEST_F(SaverTest, EveryMonitorIsCoveredByAWindowWithAStarFieldOfItsOwn)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<TRect> Monitors;
+    };
+    const TCase cases[] = {
+        {"one monitor", {kMain}},
+        {"side by side", {kMain, Rect(640, 0, 1280, 480)}},
+        {"stacked", {kMain, Rect(0, 480, 640, 960)}},
+        {"different sizes", {kMain, Rect(640, 0, 1440, 600)}},
+        {"primary not at the left", {Rect(-800, 0, 0, 600), kMain}},
+        {"three, above and at the left", {kMain, Rect(-320, -240, 0, 0), Rect(640, 100, 960, 340)}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        NewApplication();
+        SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
+        App->CreateForm(Form1);
+        Form1->Show();
+        Form1->LayOut(c.Monitors);
+
+        EXPECT_EQ(Text(Outer(Form1->Handle())), Text(RECT{kMain.Left, kMain.Top, kMain.Right, kMain.Bottom}));
+        ExpectStarFieldOf(Form1, kMain);
+        ASSERT_EQ(Form1->Others.size(), c.Monitors.size() - 1);
+        for (const TRect& monitor : c.Monitors) {
+            if (SameRect(monitor, kMain)) continue;
+            TForm1* other = nullptr;
+            for (auto& form : Form1->Others)
+                if (Same(Outer(form->Handle()), monitor)) other = form.get();
+            ASSERT_NE(other, nullptr) << "no window on " << monitor.Left << "," << monitor.Top;
+            EXPECT_TRUE(GetWindowLongW(other->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+            EXPECT_EQ(other->Image1->Cursor, crNone);
+            ExpectStarFieldOf(other, monitor);
+        }
+        EXPECT_EQ(SaverWindows().size(), c.Monitors.size());
+        EXPECT_TRUE(SaverRunningFlag());
+
+        App.reset();
+        Form1 = nullptr;
+        EXPECT_TRUE(SaverWindows().empty());
+        EXPECT_FALSE(SaverRunningFlag());
+        EXPECT_TRUE(Shown.empty());
+    }
+}
+
+TEST_F(SaverTest, InputOnAnyMonitorEndsTheWholeSaver)
+{
+    struct TCase {
+        const char* Name;
+        bool OnOther;
+        UINT Msg;
+        WPARAM WParam;
+    };
+    const TCase cases[] = {
+        {"key on the other monitor", true, WM_KEYDOWN, 'A'},
+        {"button on the other monitor", true, WM_RBUTTONDOWN, MK_RBUTTON},
+        {"key on the main monitor", false, WM_KEYDOWN, VK_SPACE},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        NewApplication();
+        App->CreateForm(Form1);
+        // The main window stays hidden, out of the real pointer's way.
+        Form1->LayOut({kMain, Rect(640, 0, 1280, 480)});
+        ASSERT_EQ(Form1->Others.size(), 1u);
+        const HWND target = c.OnOther ? Form1->Others[0]->Handle() : Form1->Handle();
+        PostMessageW(target, c.Msg, c.WParam, MAKELPARAM(100, 100));
+        EXPECT_TRUE(PumpUntil([&] { return App->Terminated(); }, 2000));
+    }
+}
+
+// Ten moves spread over both monitors leave the saver running; the eleventh,
+// wherever it comes, ends it.
+TEST_F(SaverTest, MouseMovesAreCountedOverAllMonitorsTogether)
+{
+    App->CreateForm(Form1);
+    Form1->LayOut({kMain, Rect(640, 0, 1280, 480)});
+    ASSERT_EQ(Form1->Others.size(), 1u);
+    PumpFor(100);
+    // Windows may already have sent a move to a window that appeared under
+    // the pointer; it counts like any other.
+    const int32_t before = Form1->MouseMoves;
+    ASSERT_LT(before, 5);
+    const HWND windows[2] = {Form1->Handle(), Form1->Others[0]->Handle()};
+    for (int i = before; i < 10; ++i) SendMessageW(windows[i % 2], WM_MOUSEMOVE, 0, MAKELPARAM(i, i));
+    EXPECT_FALSE(App->Terminated());
+    EXPECT_EQ(Form1->Others[0]->MouseMoves, 0) << "counted on the main form only";
+    SendMessageW(windows[1], WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    EXPECT_TRUE(App->Terminated());
+}
+
+// The system's own monitors replace the ones laid out before: a window on a
+// monitor that is gone closes, and the main form covers the primary one.
+TEST_F(SaverTest, ADisplayChangeCoversTheMonitorsThereAreNow)
+{
+    App->CreateForm(Form1);
+    Form1->Show();
+    const std::vector<TRect> real = TForm1::Monitors();
+    ASSERT_EQ(real.size(), 1u) << "the test display has one monitor";
+    const TRect primary = real[0];
+    Form1->LayOut({Rect(0, 0, 800, 600), Rect(primary.Right, 0, primary.Right + 400, 300)});
+    ASSERT_EQ(Form1->Others.size(), 1u);
+
+    SendMessageW(Form1->Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(primary.Width(), primary.Height()));
+    EXPECT_TRUE(Form1->Others.empty());
+    EXPECT_TRUE(Same(Outer(Form1->Handle()), primary));
+    ExpectStarFieldOf(Form1, primary);
+    EXPECT_EQ(SaverWindows().size(), 1u);
+    EXPECT_TRUE(Shown.empty());
+}
+
+// Windows refuses a picture of 4 GiB or more: a monitor of 40000 x 30000
+// pixels gets none, for real. The error shows once; the window stays black,
+// draws nothing, and still ends the saver; the flag goes off at the end.
+// (Wine cuts a maximised window down to 32767 pixels, whose picture it still
+// makes, so the main form is told its new size by message.)
+TEST_F(SaverTest, APictureThatCannotBeMadeShowsOnceAndTheSaverStillCloses)
+{
+    const TRect beside = Rect(640, 0, 40640, 30000);
+    struct TCase {
+        const char* Name;
+        std::vector<TRect> Monitors;
+        bool OnOther; // which window's picture fails
+    };
+    const TCase cases[] = {
+        {"the first picture of another monitor's window", {kMain, beside}, true},
+        {"the main form's picture resized", {kMain}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        NewApplication();
+        Shown.clear();
+        SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
+        App->CreateForm(Form1);
+        Form1->Show();
+        Form1->LayOut(c.Monitors);
+        TForm1* failed = c.OnOther ? Form1->Others.at(0).get() : Form1;
+        if (!c.OnOther) {
+            EXPECT_EQ(Form1->Image1->Picture()->Bitmap()->Width(), kMain.Width());
+            SendMessageW(Form1->Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 30000));
+        }
+        ASSERT_EQ(Shown.size(), 1u);
+        EXPECT_NE(Shown[0].find(L"40000 x 30000"), std::wstring::npos);
+        TBitmap* bitmap = failed->Image1->Picture()->Bitmap();
+        EXPECT_EQ(bitmap->Width(), 0);
+        EXPECT_EQ(bitmap->Height(), 0);
+
+        // Frames and a repeated size change find no pixels and ask for none.
+        PumpFor(200);
+        SendMessageW(failed->Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 30000));
+        PumpFor(100);
+        EXPECT_EQ(Shown.size(), 1u);
+        HDC dc = GetDC(failed->Handle());
+        EXPECT_EQ(GetPixel(dc, 320, 240), COLORREF(0));
+        ReleaseDC(failed->Handle(), dc);
+
+        PostMessageW(failed->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_TRUE(PumpUntil([&] { return App->Terminated(); }));
+        App.reset();
+        Form1 = nullptr;
+        EXPECT_FALSE(SaverRunningFlag());
+        EXPECT_TRUE(SaverWindows().empty());
+    }
 }
 
 } // namespace

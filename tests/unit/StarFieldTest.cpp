@@ -2,6 +2,7 @@
 #include <cmath>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,59 @@ TEST_F(StarField, ImpossibleCountsFailAtOnceAndLeaveNoStars)
     }
     sky.SetStarCount(10000);
     EXPECT_EQ(sky.StarCount(), 10000);
+}
+
+// The dialog mends a file whose count cannot be honoured: the file's flags are
+// still read, and a field made from given settings never touches the file.
+TEST_F(StarField, AFieldFromGivenSettingsNeedsNoFileItCanHonour)
+{
+    const std::vector<unsigned char> bad = {0, 1, 0xFF, 0xFF, 0xFF, 0xFF}; // count -1
+    WriteBytes("Cosmara.ini", bad);
+    EXPECT_THROW(TCosmara sky(&Pic.Image), std::length_error);
+    const TSettings read = TCosmara::ReadSettings();
+    EXPECT_FALSE(read.Colored);
+    EXPECT_TRUE(read.Rotating);
+    EXPECT_EQ(read.StarCount, -1);
+
+    TSettings settings;
+    settings.Colored = read.Colored;
+    settings.Rotating = read.Rotating;
+    TCosmara sky(&Pic.Image, settings);
+    EXPECT_FALSE(sky.IsColored());
+    EXPECT_TRUE(sky.IsRotating());
+    EXPECT_EQ(sky.StarCount(), 5000);
+    for (const TStar& s : sky.GetStars()) {
+        EXPECT_FALSE(s.IsColored());
+        EXPECT_TRUE(s.IsRotating());
+    }
+    EXPECT_EQ(ReadBytes("Cosmara.ini"), bad);
+    sky.SaveSettings();
+    EXPECT_EQ(ReadBytes("Cosmara.ini"), (std::vector<unsigned char>{0, 1, 0x88, 0x13, 0, 0}));
+}
+
+// Windows refuses a picture of 4 GiB or more, which makes a real failure; a
+// native allocation of that size would be promised and then filled.
+TEST_F(StarField, APictureThatCannotBeMadeFailsOnceAndNothingIsDrawn)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "needs the Windows bitmap, which refuses sizes of 4 GiB and more";
+#else
+    TCosmara sky(&Pic.Image);
+    sky.SetStarCount(300);
+    Pic.Image.SetBounds(0, 0, 40000, 30000);
+    EXPECT_ANY_THROW(sky.Resize());
+    EXPECT_EQ(Pic.Bitmap().Width(), 0);
+    EXPECT_EQ(Pic.Bitmap().Height(), 0);
+    for (int frame = 0; frame < 50; ++frame) sky.DrawFrame(); // no pixel to write
+    EXPECT_NO_THROW(sky.Resize()) << "the same size is not asked for again";
+
+    Pic.Image.SetBounds(0, 0, 320, 200);
+    sky.Resize();
+    sky.DrawFrame();
+    EXPECT_EQ(Pic.Bitmap().Width(), 320);
+    EXPECT_LT(Pic.Count(0), 320 * 200) << "stars are drawn again";
+
+    Pic.Image.SetBounds(0, 0, 40000, 30000);
+    EXPECT_ANY_THROW(sky.Resize()) << "a new size change is tried again";
+#endif
 }
