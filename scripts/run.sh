@@ -5,6 +5,11 @@
 # screenshot in docs/screenshots/saver.png.
 # The working directory is build/run, so the settings dialog's Cosmara.ini stays there.
 set -euo pipefail
+# "--linux [options]": the native Linux edition instead (scripts/linux-run.sh).
+if [ "${1:-}" = --linux ]; then
+  shift
+  exec bash "$(dirname "${BASH_SOURCE[0]}")/linux-run.sh" "$@"
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cd "$COSMARA_ROOT"
 

@@ -9,7 +9,9 @@ need=(cmake g++ make ninja-build pkg-config python3
       fonts-wine fonts-liberation fonts-dejavu-core
       googletest libgtest-dev libbenchmark-dev
       clang libclang-rt-14-dev llvm procps
-      python3-pytest)
+      python3-pytest
+      libx11-dev libxext-dev dpkg-dev x11-utils
+      xscreensaver xscreensaver-data xscreensaver-data-extra)
 
 missing=()
 for p in "${need[@]}"; do

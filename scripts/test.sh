@@ -2,7 +2,8 @@
 # The project's test command. On a Debian 12 machine, as root: installs what is missing,
 # builds the native, win64 and win32 presets, runs the native unit tests (with ASan and
 # UBSan), the cross-built unit tests under Wine and the end-to-end tests of Cosmara.scr,
-# on a virtual display of its own, and ends with "N passed, M failed".
+# on a virtual display of its own, the Linux edition (scripts/linux-test.sh), and ends
+# with "N passed, M failed".
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cd "$COSMARA_ROOT"
@@ -63,6 +64,10 @@ if is_built native; then
   note "unit tests (native, sanitizers)"
   ctest_suite native
 fi
+
+note "Linux edition (the cosmara hack, end-to-end and in XScreenSaver)"
+bash scripts/linux-test.sh "$results/linux-e2e.xml" || true
+report_or_broken "$results/linux-e2e.xml"
 
 note "fuzzing the settings file (${FUZZ_SECONDS:-60} s, sanitizers)"
 bash scripts/fuzz.sh "$results/fuzz.xml" || true

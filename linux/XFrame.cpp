@@ -1,0 +1,147 @@
+#include "linux/XFrame.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "linux/XErrors.h"
+
+TXFrame::TXFrame(Display* display, Window window, Visual* visual, int depth, bool wantShm)
+    : FDisplay(display), FWindow(window), FVisual(visual), FDepth(depth),
+      FGc(XCreateGC(display, window, 0, nullptr)), ShmWanted(wantShm && XShmQueryExtension(display))
+{
+    if (depth == 32) Opaque = ~uint32_t(visual->red_mask | visual->green_mask | visual->blue_mask);
+}
+
+TXFrame::~TXFrame()
+{
+    Free();
+    XFreeGC(FDisplay, FGc);
+}
+
+void TXFrame::Free()
+{
+    if (Attached) {
+        XShmDetach(FDisplay, &Segment);
+        XSync(FDisplay, False);
+        Attached = false;
+    }
+    if (Image) {
+        // The pixel memory is ours (shared segment or PlainMemory), not Xlib's.
+        Image->data = nullptr;
+        XDestroyImage(Image);
+        Image = nullptr;
+    }
+    if (Segment.shmaddr && Segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(Segment.shmaddr);
+    Segment = XShmSegmentInfo{};
+    PlainMemory.reset();
+}
+
+void TXFrame::Resize(int width, int height)
+{
+    Free();
+    if (width <= 0 || height <= 0) return;
+    if (ShmWanted && MakeShmImage(width, height)) return;
+    ShmWanted = false;
+    MakePlainImage(width, height);
+}
+
+bool TXFrame::MakeShmImage(int width, int height)
+{
+    Image = XShmCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, nullptr, &Segment, unsigned(width),
+                            unsigned(height));
+    if (!Image) return false;
+    if (Image->bits_per_pixel != 32) {
+        Free();
+        return false;
+    }
+    Segment.shmid = shmget(IPC_PRIVATE, size_t(Image->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
+    if (Segment.shmid < 0) {
+        Free();
+        return false;
+    }
+    Segment.shmaddr = Image->data = static_cast<char*>(shmat(Segment.shmid, nullptr, 0));
+    Segment.readOnly = False;
+    if (Segment.shmaddr == reinterpret_cast<char*>(-1)) {
+        shmctl(Segment.shmid, IPC_RMID, nullptr);
+        Image->data = nullptr;
+        Free();
+        return false;
+    }
+    // A server on another machine refuses the attach with an X error: ask,
+    // and wait for the answer before going on.
+    XSync(FDisplay, False);
+    (void)TakeXError();
+    const Bool attached = XShmAttach(FDisplay, &Segment);
+    XSync(FDisplay, False);
+    const bool ok = attached && TakeXError() == 0;
+    // Marked for removal now, the segment goes when both sides let go of it,
+    // even if this process is killed.
+    shmctl(Segment.shmid, IPC_RMID, nullptr);
+    Attached = ok;
+    if (!ok) {
+        Free();
+        return false;
+    }
+    std::memset(Image->data, 0, size_t(Image->bytes_per_line) * size_t(height));
+    return true;
+}
+
+void TXFrame::MakePlainImage(int width, int height)
+{
+    PlainMemory.reset(new uint32_t[size_t(width) * size_t(height)]());
+    Image = XCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, 0, reinterpret_cast<char*>(PlainMemory.get()),
+                         unsigned(width), unsigned(height), 32, width * 4);
+    if (!Image) {
+        PlainMemory.reset();
+        return;
+    }
+    // The pixels are written as this machine's 32-bit integers; Xlib swaps
+    // them for a server of the other byte order.
+    const uint32_t probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    Image->byte_order = first == 1 ? LSBFirst : MSBFirst;
+}
+
+// Clipped to both the bitmap and the image: after a resize they can differ
+// for a moment.
+static bool Clip(const TRect& r, int width, int height, TRect& clipped)
+{
+    clipped = Rect(std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width), std::min(r.Bottom, height));
+    return clipped.Left < clipped.Right && clipped.Top < clipped.Bottom;
+}
+
+void TXFrame::Copy(TBitmap& bitmap, const TRect& r)
+{
+    TRect c;
+    if (!Image || !Clip(r, std::min(bitmap.Width(), Image->width), std::min(bitmap.Height(), Image->height), c))
+        return;
+    const size_t stride = size_t(Image->bytes_per_line) / sizeof(uint32_t);
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(Image->data);
+    const int count = c.Right - c.Left;
+    for (int y = c.Top; y < c.Bottom; ++y) {
+        const uint32_t* from = bitmap.Row(y) + c.Left;
+        uint32_t* to = pixels + size_t(y) * stride + c.Left;
+        if (Opaque)
+            for (int x = 0; x < count; ++x) to[x] = from[x] | Opaque;
+        else
+            std::memcpy(to, from, size_t(count) * sizeof(uint32_t));
+    }
+}
+
+void TXFrame::Send(const std::vector<TRect>& rects)
+{
+    if (!Image) return;
+    for (const TRect& r : rects) {
+        TRect c;
+        if (!Clip(r, Image->width, Image->height, c)) continue;
+        const unsigned width = unsigned(c.Right - c.Left), height = unsigned(c.Bottom - c.Top);
+        if (Attached)
+            XShmPutImage(FDisplay, FWindow, FGc, Image, c.Left, c.Top, c.Left, c.Top, width, height, False);
+        else
+            XPutImage(FDisplay, FWindow, FGc, Image, c.Left, c.Top, c.Left, c.Top, width, height);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The frame as the X server sees it: an XImage of the window's size, in
+// shared memory when the server offers it, in this process's memory and sent
+// through the connection otherwise (a remote display). Rectangles of the
+// engine's bitmap are copied into it and put on the window.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/Bitmap.h"
+#include "graphics/Colors.h"
+
+class TXFrame {
+public:
+    TXFrame(Display* display, Window window, Visual* visual, int depth, bool wantShm);
+    ~TXFrame();
+    TXFrame(const TXFrame&) = delete;
+    TXFrame& operator=(const TXFrame&) = delete;
+
+    // A new size: a new image. Falls back to the plain path for good when
+    // shared memory fails.
+    void Resize(int width, int height);
+    // Copies a rectangle of the bitmap into the image.
+    void Copy(TBitmap& bitmap, const TRect& r);
+    // Puts these rectangles of the image on the window.
+    void Send(const std::vector<TRect>& rects);
+
+private:
+    bool MakeShmImage(int width, int height);
+    void MakePlainImage(int width, int height);
+    void Free();
+
+    Display* FDisplay;
+    Window FWindow;
+    Visual* FVisual;
+    int FDepth;
+    GC FGc;
+    bool ShmWanted;
+    // Set in every pixel on a 32-bit visual, whose top byte is opacity.
+    uint32_t Opaque = 0;
+    XImage* Image = nullptr;
+    XShmSegmentInfo Segment{};
+    bool Attached = false;
+    std::unique_ptr<uint32_t[]> PlainMemory;
+};

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the Linux edition (the optimised `cosmara` hack) and runs it with the
+# given options. With a DISPLAY it opens its own window there (or draws where
+# --root/--window-id say) until q, Escape or closing it. Without one it draws on
+# the root window of a virtual display for a few seconds and leaves a screenshot
+# in docs/screenshots/linux.png.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/linux-env.sh"
+cd "$COSMARA_ROOT"
+
+bash scripts/setup.sh
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j2 --target cosmara
+hack="$COSMARA_ROOT/build/linux/linux/cosmara"
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$hack" "$@"
+fi
+
+seconds=${COSMARA_RUN_SECONDS:-4}
+shot="$COSMARA_ROOT/docs/screenshots/linux.png"
+trap cosmara_linux_stop_xvfb EXIT
+cosmara_linux_start_xvfb 1920x1080x24
+[ $# -gt 0 ] || set -- --root
+echo "no DISPLAY: running cosmara $* on the virtual display $DISPLAY for $seconds s"
+"$hack" "$@" &
+pid=$!
+sleep "$seconds"
+mkdir -p "$(dirname "$shot")"
+xwd -root -silent | convert xwd:- "png:$shot"
+echo "screenshot: ${shot#"$COSMARA_ROOT"/}"
+kill -TERM "$pid" 2>/dev/null || true
+code=0
+wait "$pid" || code=$?
+echo "cosmara ended with exit code $code"
+exit "$code"

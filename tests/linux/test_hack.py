@@ -1,0 +1,275 @@
+"""The hack outside the daemon: options, the window it is given, its own window,
+signals, loss of the window and of the X server, and both ways of sending frames."""
+import os
+import signal
+import subprocess
+import time
+
+import pytest
+
+from hack_support import BIN, TIMEOUT, Shot, XClient, require_binary, wait_until
+
+USAGE_FIRST_LINE = "Usage: cosmara [options]"
+
+
+def stars_move(server, window, size):
+    """Two pictures of the window a little apart: both show stars, and they differ."""
+    first = wait_until(lambda: (lambda s: s if len(s.lit()) > 50 else None)(Shot(server, window)),
+                       "no stars appeared")
+    assert (first.width, first.height) == size
+    time.sleep(0.3)
+    second = Shot(server, window)
+    assert len(second.lit()) > 50
+    assert second.differs_from(first) > 50, "the stars do not move"
+    return second
+
+
+@pytest.mark.parametrize("args, reason", [
+    (["--bogus"], 'unknown option "--bogus"'),
+    (["-stars"], 'option "-stars" needs a value'),
+    (["--stars", "1000001"], "Cannot show 1000001 stars: the number must be from 0 to 1000000"),
+    (["-stars", "-1"], "Cannot show -1 stars: the number must be from 0 to 1000000"),
+    (["--delay", "soon"], 'delay "soon" must be a number of microseconds from 0 to 10000000'),
+    (["--window-id", "0x"], 'window id "0x" is not a window number'),
+    (["root"], 'unexpected argument "root"'),
+])
+def test_a_bad_command_line_gives_a_reason_and_the_usage(args, reason, tmp_path):
+    require_binary()
+    # No display at all: the command line is judged before any connection.
+    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    done = subprocess.run([str(BIN), *args], env=env, cwd=tmp_path, capture_output=True, text=True,
+                          timeout=TIMEOUT)
+    assert done.returncode == 1
+    assert done.stdout == ""
+    lines = done.stderr.splitlines()
+    assert lines[0] == "cosmara: " + reason
+    assert lines[1] == USAGE_FIRST_LINE
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_help_prints_the_usage_and_succeeds(tmp_path):
+    require_binary()
+    done = subprocess.run([str(BIN), "-help"], cwd=tmp_path, capture_output=True, text=True,
+                          timeout=TIMEOUT)
+    assert (done.returncode, done.stderr) == (0, "")
+    assert done.stdout.splitlines()[0] == USAGE_FIRST_LINE
+    for option in ("--root", "--window-id", "--delay", "--stars", "--no-color", "--no-rotate",
+                   "--fps", "--no-shm"):
+        assert option in done.stdout
+
+
+def test_no_display_is_a_clear_error(tmp_path):
+    require_binary()
+    env = dict(os.environ, DISPLAY=":9999")
+    done = subprocess.run([str(BIN), "--root"], env=env, cwd=tmp_path, capture_output=True,
+                          text=True, timeout=TIMEOUT)
+    assert done.returncode == 1
+    assert done.stderr == 'cosmara: cannot open display ":9999"\n'
+
+
+@pytest.mark.parametrize("how", ["window-id decimal", "window-id hex", "XSCREENSAVER_WINDOW"])
+@pytest.mark.parametrize("stop", [signal.SIGTERM, signal.SIGINT])
+def test_draws_moving_stars_in_the_given_window_until_a_signal(xserver, xclient, hacks, how, stop):
+    window = xclient.create_window(400, 300)
+    if how == "window-id decimal":
+        hack = hacks(["--window-id", str(window)], xserver.env())
+    elif how == "window-id hex":
+        hack = hacks(["-window-id", hex(window)], xserver.env())
+    else:
+        hack = hacks(["-root"], xserver.env(XSCREENSAVER_WINDOW=hex(window)))
+    stars_move(xserver, window, (400, 300))
+    # Nothing outside the window: the root around it stays black.
+    root = Shot(xserver)
+    assert all(x < 400 and y < 300 for x, y in root.lit())
+    hack.process.send_signal(stop)
+    code, out, err = hack.end(timeout=2)
+    assert (code, out, err) == (0, "", "")
+    assert list(hack.dir.iterdir()) == [], "it wrote a file in its current directory"
+
+
+def test_root_without_the_daemon_draws_on_the_root_window(xserver, hacks):
+    hack = hacks(["--root", "--stars", "2000"], xserver.env())
+    stars_move(xserver, "root", (640, 480))
+    hack.process.terminate()
+    assert hack.end(timeout=2) == (0, "", "")
+
+
+def test_a_signal_cuts_a_long_delay_short(xserver, xclient, hacks):
+    window = xclient.create_window(200, 150)
+    hack = hacks(["--window-id", str(window), "--delay", "10000000"], xserver.env())
+    wait_until(lambda: Shot(xserver, window).lit(), "the first frame did not come")
+    started = time.monotonic()
+    hack.process.terminate()
+    assert hack.end(timeout=5) == (0, "", "")
+    assert time.monotonic() - started < 2
+
+
+def test_the_field_follows_the_given_window_as_it_grows(xserver, xclient, hacks):
+    window = xclient.create_window(200, 150)
+    hacks(["--window-id", str(window)], xserver.env())
+    stars_move(xserver, window, (200, 150))
+    xclient.resize(window, 600, 400)
+
+    def spread_over_new_size():
+        shot = Shot(xserver, window)
+        lit = shot.lit()
+        beyond = [p for p in lit if p[0] >= 200 or p[1] >= 150]
+        return shot if len(beyond) > 100 else None
+
+    shot = wait_until(spread_over_new_size, "no stars beyond the old size")
+    assert (shot.width, shot.height) == (600, 400)
+    # Born around the new centre: as many stars left of it as right of it.
+    xs = [x for x, _ in shot.lit()]
+    assert 250 < sum(xs) / len(xs) < 350
+
+
+@pytest.mark.parametrize("how", ["destroyed", "server gone"])
+def test_losing_the_window_or_the_server_ends_it_with_a_short_message(xserver, xclient, hacks, how):
+    window = xclient.create_window(300, 200)
+    hack = hacks(["--window-id", str(window), "--delay", "5000"], xserver.env())
+    stars_move(xserver, window, (300, 200))
+    if how == "destroyed":
+        xclient.destroy(window)
+        expected = "cosmara: the window it was drawing in is gone\n"
+    else:
+        # The test's own connection dies too; Xlib would end this process on its next
+        # call, so it is abandoned first.
+        xclient.display = None
+        xserver.stop()
+        expected = "cosmara: lost the connection to the X server\n"
+    code, out, err = hack.end(timeout=5)
+    assert (code, out, err) == (1, "", expected)
+
+
+def test_a_window_id_that_names_no_window(xserver, hacks):
+    hack = hacks(["--window-id", "0x1fffff"], xserver.env())
+    assert hack.end() == (1, "", "cosmara: there is no window 0x1fffff\n")
+
+
+def own_window(server):
+    found = wait_until(lambda: subprocess.run(
+        ["xdotool", "search", "--name", "^Cosmara XE$"], env=server.env(), capture_output=True,
+        text=True).stdout.split(), "its window did not appear")
+    assert len(found) == 1
+    return int(found[0])
+
+
+@pytest.mark.parametrize("ending", ["q", "Escape", "close button"])
+def test_own_window_resizes_and_ends_on_q_escape_or_close(xserver, xclient, hacks, ending):
+    hack = hacks([], xserver.env())
+    window = own_window(xserver)
+    stars_move(xserver, window, (640, 480))
+    subprocess.run(["xdotool", "windowsize", str(window), "320", "200"], env=xserver.env(), check=True)
+    wait_until(lambda: (lambda s: (s.width, s.height) == (320, 200) and len(s.lit()) > 50)(
+        Shot(xserver, window)), "the field did not follow the smaller window")
+    if ending == "close button":
+        xclient.ask_to_close(window)
+    else:
+        # The window may be gone before xdotool sends the key's release, which
+        # xdotool then reports as an error: only the program's end counts.
+        subprocess.run(["xdotool", "key", "--window", str(window), ending], env=xserver.env(),
+                       capture_output=True)
+    assert hack.end(timeout=5) == (0, "", "")
+
+
+def test_other_keys_do_not_end_its_own_window(xserver, hacks):
+    hack = hacks([], xserver.env())
+    window = own_window(xserver)
+    subprocess.run(["xdotool", "key", "--window", str(window), "a", "space", "Return"],
+                   env=xserver.env(), check=True)
+    time.sleep(0.5)
+    assert hack.running()
+
+
+def test_a_window_with_an_alpha_byte_gets_opaque_stars(xserver, xclient, hacks):
+    window = xclient.create_window_of_depth(320, 240, 32)
+    if window is None:
+        pytest.skip("this X server has no 32-bit TrueColor visual")
+    hack = hacks(["--window-id", str(window)], xserver.env())
+    shot = stars_move(xserver, window, (320, 240))
+    assert all(value >> 24 == 0xFF for value in shot.pixels), "transparent pixels"
+    hack.process.terminate()
+    assert hack.end(timeout=2) == (0, "", "")
+
+
+@pytest.mark.parametrize("depth", [8, 16])
+def test_a_visual_it_cannot_draw_on_is_refused(make_xserver, hacks, depth):
+    server = make_xserver(f"320x240x{depth}")
+    hack = hacks(["--root"], server.env())
+    code, out, err = hack.end()
+    assert (code, out) == (1, "")
+    assert err.startswith("cosmara: the window's visual is not TrueColor of depth 24 or 32")
+    assert len(err.splitlines()) == 1
+
+
+@pytest.mark.parametrize("server_args, hack_args, shared", [
+    ((), [], True),
+    ((), ["--no-shm"], False),
+    (("-extension", "MIT-SHM"), [], False),
+])
+def test_frames_go_through_shared_memory_when_offered_else_through_the_connection(
+        make_xserver, hacks, server_args, hack_args, shared):
+    server = make_xserver("640x480x24", server_args)
+    client = XClient(server)
+    try:
+        window = client.create_window(320, 240)
+        hack = hacks(["--window-id", str(window), *hack_args], server.env())
+        stars_move(server, window, (320, 240))
+        assert bool(hack.shm_segments()) == shared
+        hack.process.terminate()
+        assert hack.end(timeout=2) == (0, "", "")
+        assert hack.shm_segments() == [], "a shared segment outlived the program"
+    finally:
+        client.close()
+
+
+def test_a_remote_connection_falls_back_when_the_server_refuses_the_segment(make_xserver, hacks):
+    # Over TCP the server cannot tell whose the segment is and refuses to attach
+    # it, as on a real remote display.
+    server = make_xserver("640x480x24", ("-listen", "tcp", "-ac"))
+    tcp = "localhost" + server.name
+    probe = subprocess.run(["xdpyinfo", "-display", tcp], capture_output=True, text=True)
+    if probe.returncode != 0:
+        pytest.skip("this Xvfb does not listen on TCP")
+    hack = hacks(["--root"], server.env(DISPLAY=tcp))
+    stars_move(server, "root", (640, 480))
+    assert hack.shm_segments() == []
+    hack.process.terminate()
+    assert hack.end(timeout=2) == (0, "", "")
+
+
+def test_fps_draws_the_frame_rate_in_the_lower_left_corner(xserver, xclient, hacks):
+    window = xclient.create_window(400, 300)
+    hacks(["--window-id", str(window), "--fps", "--stars", "0"], xserver.env())
+    # With no stars, only the text is lit: lower left, and it changes as the rate is
+    # measured (0.0 first, then about 25).
+    first = wait_until(lambda: (lambda s: s if s.lit() else None)(Shot(xserver, window)),
+                       "no frame rate shown")
+    points = first.lit()
+    assert all(x < 200 and y > 250 for x, y in points)
+    wait_until(lambda: Shot(xserver, window).differs_from(first) > 0, "the frame rate never changed")
+
+
+def test_memory_stays_flat(xserver, xclient, hacks):
+    window = xclient.create_window(640, 480)
+    # A sanitized build keeps freed memory aside for a while to catch late uses;
+    # here freed memory is to be given back at once, as in the optimised build.
+    hack = hacks(["--window-id", str(window), "--delay", "0", "--fps"],
+                 xserver.env(ASAN_OPTIONS="quarantine_size_mb=0"))
+    stars_move(xserver, window, (640, 480))
+
+    def resize_back_and_forth(times):
+        for size in [(300, 200), (640, 480)] * times:
+            xclient.resize(window, *size)
+            time.sleep(0.2)
+
+    # The first rounds fill the allocators' caches; after them a lost picture per
+    # size change (240 kB or more each time) or a few bytes per frame would show.
+    resize_back_and_forth(5)
+    time.sleep(1)
+    before = hack.rss_kb()
+    resize_back_and_forth(10)
+    time.sleep(3)
+    after = hack.rss_kb()
+    assert hack.running()
+    assert after - before < 1536, f"resident memory grew from {before} kB to {after} kB"
