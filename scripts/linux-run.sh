@@ -3,7 +3,7 @@
 # given options. With a DISPLAY it opens its own window there (or draws where
 # --root/--window-id say) until q, Escape or closing it. Without one it draws on
 # the root window of a virtual display for a few seconds and leaves a screenshot
-# in docs/screenshots/linux.png.
+# in build/run/linux.png.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/linux-env.sh"
 cd "$COSMARA_ROOT"
@@ -18,7 +18,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 seconds=${COSMARA_RUN_SECONDS:-4}
-shot="$COSMARA_ROOT/docs/screenshots/linux.png"
+shot="$COSMARA_ROOT/build/run/linux.png"
 trap cosmara_linux_stop_xvfb EXIT
 cosmara_linux_start_xvfb 1920x1080x24
 [ $# -gt 0 ] || set -- --root
@@ -28,7 +28,7 @@ pid=$!
 sleep "$seconds"
 mkdir -p "$(dirname "$shot")"
 xwd -root -silent | convert xwd:- "png:$shot"
-echo "screenshot: ${shot#"$COSMARA_ROOT"/}"
+echo "screenshot: $shot"
 kill -TERM "$pid" 2>/dev/null || true
 code=0
 wait "$pid" || code=$?
