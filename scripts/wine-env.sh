@@ -55,7 +55,7 @@ cosmara_cpu_ticks() {
 cosmara_wineserver_pid() {
   local dir pid
   dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
-  for pid in $(pgrep -x wineserver || true); do
+  for pid in $(pgrep wineserver || true); do
     if [ "$(basename "$(readlink "/proc/$pid/cwd")")" = "$dir" ]; then
       echo "$pid"
       return 0
