@@ -135,7 +135,9 @@ if is_built win32 && is_built win64; then
       report_or_broken "$results/e2e-win32.xml"
       echo "32-bit end-to-end tests took $((SECONDS - step)) s"
       step=$SECONDS
-      gtest_run "$results/unit-win32.xml" build/win32/tests/unit/cosmara_unit_tests.exe
+      # A 16000 x 12000 picture (768 MB) does not fit in a 32-bit address space.
+      gtest_run "$results/unit-win32.xml" build/win32/tests/unit/cosmara_unit_tests.exe \
+        "--gtest_filter=-*/16000x12000"
       echo "32-bit unit tests took $((SECONDS - step)) s"
     else
       echo "could not start the Wine session for 32-bit programs"

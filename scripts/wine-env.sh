@@ -281,7 +281,7 @@ cosmara_i386() {
       ;;
     on | off)
       [ ! -e "$COSMARA_BINFMT/qemu-i386" ] ||
-        echo "$([ "$1" = on ] && echo 1 || echo 0)" >"$COSMARA_BINFMT/qemu-i386"
+        echo "$([ "$1" = on ] && echo 1 || echo 0)" 2>/dev/null >"$COSMARA_BINFMT/qemu-i386"
       ;;
   esac
 }

@@ -182,8 +182,8 @@ class Driver:
         return json.loads(result.stdout) if result.returncode == 0 else None
 
 
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=TIMEOUT)
+def xdotool(*args, env=None):
+    subprocess.run(["xdotool", *map(str, args)], check=True, env=env, timeout=TIMEOUT)
 
 
 class Process:
