@@ -11,7 +11,8 @@ COSMARA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # With wine32 installed the plain "wine" wrapper always takes the 32-bit loader, so the
 # 64-bit one is named directly. It also starts 32-bit programs, in a prefix made while
 # 32-bit programs can run here (see cosmara_i386).
-WINE64=/usr/lib/wine/wine64
+# COSMARA_WINE64 stands in for it where a test of the launcher needs a loader that fails.
+WINE64=${COSMARA_WINE64:-/usr/lib/wine/wine64}
 WINE32=/usr/lib/wine/wine
 WINESERVER=/usr/lib/wine/wineserver
 # Every Windows program of the tests and scripts starts through this launcher.
