@@ -30,7 +30,7 @@ cc -O2 -o "$counter" bench/probe/count_frames.c -lXdamage -lX11
 
 trap cosmara_session_stop EXIT
 cosmara_session_start --prefix "$COSMARA_PREFIXES/probe"
-server=$(cosmara_wineserver_pid)
+server=$(cosmara_wineserver_pid) || { echo "cannot find the wineserver of $WINEPREFIX" >&2; exit 1; }
 
 workdir="$COSMARA_ROOT/build/probe"
 mkdir -p "$workdir"
