@@ -6,7 +6,17 @@
 # shell scripts (the end-to-end tests) get the same sessions through
 # scripts/wine-session.sh.
 
-COSMARA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# Found without starting a process: the launcher sources this file for every program.
+cosmara_here=${BASH_SOURCE[0]%/*}
+[ "$cosmara_here" != "${BASH_SOURCE[0]}" ] || cosmara_here=.
+[[ $cosmara_here == /* ]] || cosmara_here=$PWD/$cosmara_here
+cosmara_here=${cosmara_here%/.}
+if [[ $cosmara_here == */scripts ]]; then
+  COSMARA_ROOT=${cosmara_here%/scripts}
+else
+  COSMARA_ROOT=$cosmara_here/..
+fi
+unset cosmara_here
 
 # With wine32 installed the plain "wine" wrapper always takes the 32-bit loader, so the
 # 64-bit one is named directly. It also starts 32-bit programs, in a prefix made while
@@ -30,7 +40,7 @@ export WINE64 WINE32 WINESERVER COSMARA_WINE_RUN
 # is, and wine-run.sh's single retry is what is left.
 cosmara_randomization_off() {
   local persona
-  persona=$(cat /proc/self/personality 2>/dev/null) || return 1
+  read -r persona 2>/dev/null </proc/self/personality || return 1
   (( 0x$persona & 0x0040000 ))
 }
 cosmara_without_randomization() {

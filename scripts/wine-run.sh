@@ -19,24 +19,29 @@ work=
 trap '[ -z "$child" ] || kill "$child" 2>/dev/null; exit 143' TERM INT HUP
 trap '[ -z "$work" ] || rm -rf "$work"' EXIT
 
-# Output written to regular files (the end-to-end tests' logs) is seen by their size
-# and left where it is, so that a long-running program's output can be read while it
-# runs. Other output (ctest's pipes, a terminal, /dev/null) goes through files of our own
-# and is passed on when the program ends.
-regular() { [ -f "/proc/$$/fd/$1" ]; }
-size() { stat -L -c %s "/proc/$$/fd/$1"; }
-
+# Output written to regular files (the end-to-end tests' logs) is seen by how far the
+# program moved their shared file offsets, and left where it is, so that a long-running
+# program's output can be read while it runs. Other output (ctest's pipes, a terminal,
+# /dev/null) goes through files of our own and is passed on when the program ends.
+# Builtins only on the way: a process costs tens of milliseconds on a busy machine, and
+# the tests start thousands of programs.
 start() {
   local code
-  if regular 1 && regular 2; then
-    local before=$(($(size 1) + $(size 2)))
+  if [ -f "/proc/$$/fd/1" ] && [ -f "/proc/$$/fd/2" ]; then
+    # The first line of fdinfo is "pos: <offset>".
+    local out err
+    read -r _ out <"/proc/$$/fdinfo/1"
+    read -r _ err <"/proc/$$/fdinfo/2"
     # Given explicitly: a job in the background would otherwise read from /dev/null.
     "$WINE64" "$@" <&0 &
     child=$!
     wait "$child"
     code=$?
     child=
-    silent=$(( $(size 1) + $(size 2) == before ))
+    local out_after err_after
+    read -r _ out_after <"/proc/$$/fdinfo/1"
+    read -r _ err_after <"/proc/$$/fdinfo/2"
+    silent=$(( out_after == out && err_after == err ))
   else
     [ -n "$work" ] || work=$(mktemp -d)
     "$WINE64" "$@" <&0 >"$work/out" 2>"$work/err" &
@@ -44,9 +49,10 @@ start() {
     wait "$child"
     code=$?
     child=
+    silent=1
+    if [ -s "$work/out" ] || [ -s "$work/err" ]; then silent=0; fi
     cat "$work/out"
     cat "$work/err" >&2
-    silent=$([ -s "$work/out" ] || [ -s "$work/err" ] && echo 0 || echo 1)
   fi
   return "$code"
 }
