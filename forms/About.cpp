@@ -3,88 +3,38 @@
 #include "forms/CosmaraU3.h"
 
 #include "system/Exceptions.h"
-#include "system/SysUtils.h"
 #include "ui/Application.h"
 
 namespace {
 
-// The texts are Windows-1252 bytes, read through the ANSI code page each
-// time they are used.
+// Windows-1252 bytes, like the languages' texts beside the flags.
 const char* const MakerLine = "Cosmara Workshop \xA9 2024";
 const char* const ContactLine = "cosmara@example.com";
 
 std::wstring FromAnsi(const char* text)
 {
     const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0) throw EOSError(LastOSError());
+    CheckOS(length > 0, "MultiByteToWideChar");
     std::wstring result(size_t(length), L'\0');
-    if (MultiByteToWideChar(CP_ACP, 0, text, -1, result.data(), length) != length) throw EOSError(LastOSError());
+    CheckOS(MultiByteToWideChar(CP_ACP, 0, text, -1, result.data(), length) == length, "MultiByteToWideChar");
     result.pop_back(); // the terminating null
     return result;
 }
 
 } // namespace
 
-void TForm3::SetEnglish()
-{
-    SetLanguage("About ", "A field of stars for your screen.", "Enjoy your journey through the stars!");
-}
-
-void TForm3::SetGalician()
-{
-    SetLanguage("Acerca de ", "Un campo de estrelas para a t\xFA" "a pantalla.", "Boa viaxe entre as estrelas!");
-}
-
-void TForm3::SetSpanish()
-{
-    SetLanguage("Acerca de ", "Un campo de estrellas para tu pantalla.", "\xA1" "Buen viaje entre las estrellas!");
-}
-
-void TForm3::SetFrench()
-{
-    SetLanguage("Sur ", "Un champ d'\xE9toiles pour votre \xE9" "cran.", "Bon voyage parmi les \xE9toiles !");
-}
-
-void TForm3::SetGerman()
-{
-    SetLanguage("\xDC" "ber ", "Ein Sternenfeld f\xFC" "r Ihren Bildschirm.", "Gute Reise durch die Sterne!");
-}
-
-void TForm3::SetItalian()
-{
-    SetLanguage("Circa ", "Un campo di stelle per il tuo schermo.", "Buon viaggio tra le stelle!");
-}
-
-void TForm3::SetPortuguese()
-{
-    SetLanguage("Sobre ", "Um campo de estrelas para o seu ecr\xE3.", "Boa viagem entre as estrelas!");
-}
-
-void TForm3::SetLanguage(const char* titleWord, const char* creditLine1, const char* creditLine2)
-{
-    SetCaption(FromAnsi(titleWord) + Application->Title());
-    CreditLine1 = FromAnsi(creditLine1);
-    CreditLine2 = FromAnsi(creditLine2);
-}
-
 void TForm3::UpdateAboutTexts()
 {
     // The first button down picks the language; the radio group sees to it
     // that there is one.
-    if (SpeedButton2->Down())
-        SetEnglish();
-    else if (SpeedButton3->Down())
-        SetGalician();
-    else if (SpeedButton4->Down())
-        SetSpanish();
-    else if (SpeedButton5->Down())
-        SetFrench();
-    else if (SpeedButton6->Down())
-        SetGerman();
-    else if (SpeedButton7->Down())
-        SetItalian();
-    else if (SpeedButton8->Down())
-        SetPortuguese();
+    for (const TFlag& flag : Flags) {
+        if ((this->*flag.Button)->Down()) {
+            SetCaption(FromAnsi(flag.TitleWord) + Application->Title());
+            CreditLine1 = FromAnsi(flag.CreditLine1);
+            CreditLine2 = FromAnsi(flag.CreditLine2);
+            break;
+        }
+    }
     Image1->Canvas()->Font.Color = clWhite;
     PaintAbout();
 }

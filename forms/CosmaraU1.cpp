@@ -23,7 +23,6 @@ TForm1::TForm1(TComponent* owner) : TForm(owner, L"TForm1")
     SetClientWidth(536);
     SetClientHeight(343);
     Scaled = false;
-    OldCreateOrder = true;
     OnCreate = Method(this, &TForm1::FormCreate);
     OnDestroy = Method(this, &TForm1::FormDestroy);
     OnKeyDown = Method(this, &TForm1::FormKeyDown);
@@ -39,11 +38,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner, L"TForm1")
     Image1->Cursor = crNone;
     Image1->OnMouseDown = Method(this, &TForm1::Image1MouseDown);
     Image1->OnMouseMove = Method(this, &TForm1::Image1MouseMove);
-
-    Loaded();
 }
-
-TForm1::~TForm1() { Destroying(); }
 
 void TForm1::FormCreate(TObject*)
 {

@@ -10,7 +10,6 @@
 class TForm1 : public TForm {
 public:
     explicit TForm1(TComponent* owner);
-    ~TForm1() override;
 
     TTimer* Timer1;
     TImage* Image1;

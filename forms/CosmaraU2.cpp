@@ -24,7 +24,6 @@ TForm2::TForm2(TComponent* owner) : TForm(owner, L"TForm2")
     SetClientWidth(193);
     SetClientHeight(144);
     Scaled = false;
-    OldCreateOrder = true;
     OnCreate = Method(this, &TForm2::FormCreate);
     OnDestroy = Method(this, &TForm2::FormDestroy);
     OnResize = Method(this, &TForm2::FormResize);
@@ -36,11 +35,7 @@ TForm2::TForm2(TComponent* owner) : TForm(owner, L"TForm2")
 
     Image1 = AddImage();
     Image1->Align = alClient;
-
-    Loaded();
 }
-
-TForm2::~TForm2() { Destroying(); }
 
 void TForm2::FormCreate(TObject*)
 {

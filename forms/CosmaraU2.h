@@ -10,7 +10,6 @@
 class TForm2 : public TForm {
 public:
     explicit TForm2(TComponent* owner);
-    ~TForm2() override;
 
     TTimer* Timer1;
     TImage* Image1;

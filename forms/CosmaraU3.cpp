@@ -4,6 +4,25 @@
 
 TForm3* Form3 = nullptr;
 
+// In tab order. The texts are Windows-1252 bytes, read through the ANSI code
+// page each time they are shown.
+const TForm3::TFlag TForm3::Flags[7] = {
+    {&TForm3::SpeedButton2, 8, L"FLAG_UK", "About ", "A field of stars for your screen.",
+     "Enjoy your journey through the stars!"},
+    {&TForm3::SpeedButton3, 46, L"FLAG_GALICIA", "Acerca de ", "Un campo de estrelas para a t\xFA" "a pantalla.",
+     "Boa viaxe entre as estrelas!"},
+    {&TForm3::SpeedButton4, 84, L"FLAG_SPAIN", "Acerca de ", "Un campo de estrellas para tu pantalla.",
+     "\xA1" "Buen viaje entre las estrellas!"},
+    {&TForm3::SpeedButton5, 122, L"FLAG_FRANCE", "Sur ", "Un champ d'\xE9toiles pour votre \xE9" "cran.",
+     "Bon voyage parmi les \xE9toiles !"},
+    {&TForm3::SpeedButton6, 160, L"FLAG_GERMANY", "\xDC" "ber ", "Ein Sternenfeld f\xFC" "r Ihren Bildschirm.",
+     "Gute Reise durch die Sterne!"},
+    {&TForm3::SpeedButton7, 198, L"FLAG_ITALY", "Circa ", "Un campo di stelle per il tuo schermo.",
+     "Buon viaggio tra le stelle!"},
+    {&TForm3::SpeedButton8, 236, L"FLAG_PORTUGAL", "Sobre ", "Um campo de estrelas para o seu ecr\xE3.",
+     "Boa viagem entre as estrelas!"},
+};
+
 TForm3::TForm3(TComponent* owner) : TForm(owner, L"TForm3")
 {
     BorderStyle = bsDialog;
@@ -14,7 +33,6 @@ TForm3::TForm3(TComponent* owner) : TForm(owner, L"TForm3")
     Position = poScreenCenter;
     Scaled = false;
     SetVisible(true);
-    OldCreateOrder = true;
     OnCreate = Method(this, &TForm3::FormCreate);
     OnDestroy = Method(this, &TForm3::FormDestroy);
     OnResize = Method(this, &TForm3::FormResize);
@@ -29,18 +47,7 @@ TForm3::TForm3(TComponent* owner) : TForm(owner, L"TForm3")
     BitBtn1->Font = font;
     BitBtn1->OnClick = Method(this, &TForm3::BitBtn1Click);
 
-    struct TFlagButton {
-        TSpeedButton** Button;
-        int Left;
-        const wchar_t* Glyph;
-    };
-    const TFlagButton flags[] = {
-        {&SpeedButton2, 8, L"FLAG_UK"},       {&SpeedButton3, 46, L"FLAG_GALICIA"},
-        {&SpeedButton4, 84, L"FLAG_SPAIN"},   {&SpeedButton5, 122, L"FLAG_FRANCE"},
-        {&SpeedButton6, 160, L"FLAG_GERMANY"}, {&SpeedButton7, 198, L"FLAG_ITALY"},
-        {&SpeedButton8, 236, L"FLAG_PORTUGAL"},
-    };
-    for (const TFlagButton& flag : flags) {
+    for (const TFlag& flag : Flags) {
         TSpeedButton* button = AddControl<TSpeedButton>(this);
         button->SetBounds(flag.Left, 8, 38, 26);
         button->GroupIndex = 1;
@@ -48,7 +55,7 @@ TForm3::TForm3(TComponent* owner) : TForm(owner, L"TForm3")
         button->Margin = 2;
         button->Cursor = crHandPoint;
         button->LoadGlyph(flag.Glyph);
-        *flag.Button = button;
+        this->*flag.Button = button;
     }
     SpeedButton2->SetDown(true);
 
@@ -103,11 +110,7 @@ TForm3::TForm3(TComponent* owner) : TForm(owner, L"TForm3")
     Label1->SetBounds(17, 56, 34, 16);
     Label1->SetCaption(L"Stars:");
     Label1->Font = font;
-
-    Loaded();
 }
-
-TForm3::~TForm3() { Destroying(); }
 
 void TForm3::FormCreate(TObject*)
 {

@@ -18,7 +18,6 @@
 class TForm3 : public TForm {
 public:
     explicit TForm3(TComponent* owner);
-    ~TForm3() override;
 
     TBitBtn* BitBtn1;
     TSpeedButton* SpeedButton2;
@@ -54,15 +53,18 @@ public:
     void Timer1Timer(TObject* sender);
 
 private:
+    // A flag button and the About texts of its language.
+    struct TFlag {
+        TSpeedButton* TForm3::*Button;
+        int Left;
+        const wchar_t* Glyph;
+        const char* TitleWord; // the caption is this word and the title
+        const char* CreditLine1;
+        const char* CreditLine2;
+    };
+    static const TFlag Flags[7];
+
     // The About overlay (About.cpp).
-    void SetEnglish();
-    void SetGalician();
-    void SetSpanish();
-    void SetFrench();
-    void SetGerman();
-    void SetItalian();
-    void SetPortuguese();
-    void SetLanguage(const char* titleWord, const char* creditLine1, const char* creditLine2);
     void UpdateAboutTexts();
     void PaintAbout();
 };

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "graphics/TopDownDib_win.h"
+
 namespace {
 
 constexpr int Width = 1920;
@@ -19,7 +21,7 @@ struct Floor {
   HDC Memory = nullptr;
   HBITMAP Section = nullptr;
   HGDIOBJ Previous = nullptr;
-  void* Bits = nullptr;
+  uint32_t* Bits = nullptr;
   long Frames = 0;
   DWORD FirstFrame = 0;
   DWORD LastFrame = 0;
@@ -70,18 +72,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 bool MakeBitmap(Floor& floor)
 {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = Width;
-  info.bmiHeader.biHeight = -Height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   floor.Memory = CreateCompatibleDC(nullptr);
   if (!floor.Memory)
     return false;
-  floor.Section = CreateDIBSection(floor.Memory, &info, DIB_RGB_COLORS, &floor.Bits, nullptr, 0);
-  if (!floor.Section || !floor.Bits)
+  floor.Section = CreateTopDownDib(Width, Height, &floor.Bits);
+  if (!floor.Section)
     return false;
   floor.Previous = SelectObject(floor.Memory, floor.Section);
   return floor.Previous != nullptr;

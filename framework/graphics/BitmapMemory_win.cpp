@@ -1,23 +1,17 @@
 #include <windows.h>
 
 #include "graphics/Bitmap.h"
+#include "graphics/TopDownDib_win.h"
 #include "system/Exceptions.h"
 
 void TBitmap::Allocate(int width, int height)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; // negative: row 0 is the top row
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!section || !bits) throw EOutOfResources(L"Not enough memory for a bitmap of " + std::to_wstring(width) +
-                                                 L" x " + std::to_wstring(height) + L" pixels");
+    uint32_t* bits = nullptr;
+    HBITMAP section = CreateTopDownDib(width, height, &bits);
+    if (!section) throw EOutOfResources(L"Not enough memory for a bitmap of " + std::to_wstring(width) +
+                                         L" x " + std::to_wstring(height) + L" pixels");
     FSection = section;
-    FPixels = static_cast<uint32_t*>(bits);
+    FPixels = bits;
     if (FDC) FOldBitmap = SelectObject(static_cast<HDC>(FDC), section);
 }
 

@@ -4,9 +4,15 @@
 
 Exception::Exception(std::wstring message) : FMessage(std::move(message)), FNarrow(ToUtf8(FMessage)) {}
 
-EOSError::EOSError(unsigned long code)
-    : Exception(L"System Error.  Code: " + IntToStr(code) + L".\r\n" + SysErrorMessage(code)), FCode(code)
+EOSError::EOSError(unsigned long code, std::string failedCall)
+    : Exception(L"System Error.  Code: " + IntToStr(code) + L".\r\n" + SysErrorMessage(code)), FCode(code),
+      FFailedCall(std::move(failedCall))
 {
+}
+
+void CheckOS(bool succeeded, const char* call)
+{
+    if (!succeeded) throw EOSError(LastOSError(), call);
 }
 
 std::wstring MessageForDisplay(const std::wstring& message)

@@ -55,12 +55,20 @@ public:
 // A failed operating-system call: "System Error.  Code: N.\r\n<system text>".
 class EOSError : public Exception {
 public:
-    explicit EOSError(unsigned long code);
+    explicit EOSError(unsigned long code, std::string failedCall = {});
     unsigned long ErrorCode() const { return FCode; }
+    // The name of the call that failed, for whoever debugs or tests it; the
+    // user's message does not show it.
+    const std::string& FailedCall() const { return FFailedCall; }
 
 private:
     unsigned long FCode;
+    std::string FFailedCall;
 };
+
+// Raises EOSError with the last operating-system error when `succeeded` is
+// false; `call` names the call whose result it was.
+void CheckOS(bool succeeded, const char* call);
 
 // "Message." as the user sees it: a full stop is added when the message does not
 // already end in one (or in a character that sorts before it).

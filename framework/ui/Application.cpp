@@ -1,6 +1,6 @@
 #include "ui/Application.h"
 
-#include "system/SysUtils.h"
+#include "system/Exceptions.h"
 
 namespace {
 TApplication TheApplication;
@@ -60,15 +60,18 @@ TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication()
 {
-    while (!FForms.empty()) {
-        std::unique_ptr<TForm> form = std::move(FForms.back());
-        FForms.pop_back();
-        form->BeforeDestruction();
-        const TForm* gone = form.get();
-        form.reset();
-        if (gone == FMainForm) FMainForm = nullptr;
-    }
+    while (!FForms.empty()) DestroyNewestForm();
     FWindow.reset();
+}
+
+void TApplication::DestroyNewestForm()
+{
+    std::unique_ptr<TForm> form = std::move(FForms.back());
+    FForms.pop_back();
+    form->BeforeDestruction();
+    const TForm* gone = form.get();
+    form.reset();
+    if (gone == FMainForm) FMainForm = nullptr;
 }
 
 void TApplication::Initialize() { (void)Handle(); }
@@ -82,18 +85,21 @@ HWND TApplication::Handle()
 void TApplication::SetTitle(const std::wstring& title)
 {
     FTitle = title;
-    if (FWindow && FWindow->HandleAllocated() && !SetWindowTextW(FWindow->Handle(), FTitle.c_str()))
-        throw EOSError(LastOSError());
+    if (FWindow && FWindow->HandleAllocated())
+        CheckOS(SetWindowTextW(FWindow->Handle(), FTitle.c_str()), "SetWindowTextW");
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form)
 {
     TForm* added = form.get();
     FForms.push_back(std::move(form));
-    added->AfterConstruction();
-    if (!FMainForm) {
-        FMainForm = added;
-        added->HandleNeeded();
+    try {
+        added->AfterConstruction();
+    } catch (...) {
+        // Only showing a form designed visible can fail here, after OnCreate
+        // has run: OnDestroy undoes what OnCreate did as the form goes.
+        DestroyNewestForm();
+        throw;
     }
 }
 
@@ -106,7 +112,7 @@ void TApplication::Run()
     for (;;) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) break; // WM_QUIT, posted by Terminate
-        if (got == -1) throw EOSError(LastOSError());
+        CheckOS(got != -1, "GetMessageW");
         if (IsDialogKey(message)) continue;
         (void)TranslateMessage(&message);
         (void)DispatchMessageW(&message);

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -31,10 +30,12 @@ public:
     // The application's window, made on first use.
     HWND Handle();
 
-    // Makes a form owned by the application. `reference` holds the new form
-    // while its constructor runs and goes back to null if the constructor
-    // fails. The first form becomes the main form, and its window is made
-    // (hidden) before CreateForm returns.
+    // Makes a form owned by the application and runs its life cycle (see
+    // TForm::AfterConstruction). `reference` holds the new form from the end
+    // of its constructor on, so OnCreate finds it there, and is null if the
+    // constructor fails or a form designed visible cannot show itself. The
+    // first form becomes the main form, and its window is made (hidden)
+    // before CreateForm returns.
     template <class T>
     void CreateForm(T*& reference);
     TForm* MainForm() const { return FMainForm; }
@@ -61,6 +62,7 @@ public:
 
 private:
     void AddForm(std::unique_ptr<TForm> form);
+    void DestroyNewestForm();
 
     std::wstring FTitle;
     std::unique_ptr<TApplicationWindow> FWindow;
@@ -75,17 +77,19 @@ extern TApplication* Application;
 template <class T>
 void TApplication::CreateForm(T*& reference)
 {
-    // The storage comes first, so that the form's address can be handed out
-    // before its constructor runs.
-    void* storage = ::operator new(sizeof(T));
-    reference = static_cast<T*>(storage);
-    T* form;
+    reference = nullptr;
+    std::unique_ptr<T> form = std::make_unique<T>(this);
+    reference = form.get();
     try {
-        form = new (storage) T(this);
+        AddForm(std::move(form));
     } catch (...) {
         reference = nullptr;
-        ::operator delete(storage);
         throw;
     }
-    AddForm(std::unique_ptr<TForm>(form));
+    // A main form whose window cannot be made stays: the application
+    // destroys it, OnDestroy included, like any other.
+    if (!FMainForm) {
+        FMainForm = reference;
+        reference->HandleNeeded();
+    }
 }

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/Colors.h"
+#include "graphics/TopDownDib_win.h"
 #include "system/Exceptions.h"
-#include "system/SysUtils.h"
 #include "ui/ScopedGdi.h"
 
 namespace {
@@ -36,26 +37,15 @@ HBITMAP MakeGlyph(TBitBtnKind kind, bool disabled)
     const TStroke* strokes = kind == bkOK ? check : cross;
     const COLORREF ink = disabled ? GetSysColor(COLOR_GRAYTEXT) : kind == bkOK ? RGB(0, 128, 0) : RGB(192, 0, 0);
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = GlyphSize;
-    info.bmiHeader.biHeight = -GlyphSize; // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) throw EOutOfResources(L"Out of system resources");
-    const int stride = (GlyphSize * 3 + 3) & ~3;
+    uint32_t* pixels = nullptr;
+    HBITMAP bitmap = CreateTopDownDib(GlyphSize, GlyphSize, &pixels);
+    if (!bitmap) throw EOutOfResources(L"Out of system resources");
     for (int y = 0; y < GlyphSize; ++y) {
-        BYTE* row = static_cast<BYTE*>(bits) + y * stride;
         for (int x = 0; x < GlyphSize; ++x) {
             const float px = float(x) + 0.5f, py = float(y) + 0.5f;
             const bool on = DistanceToStroke(px, py, strokes[0]) <= 1.3f || DistanceToStroke(px, py, strokes[1]) <= 1.3f;
             const COLORREF colour = on ? ink : GlyphKey;
-            row[x * 3] = GetBValue(colour);
-            row[x * 3 + 1] = GetGValue(colour);
-            row[x * 3 + 2] = GetRValue(colour);
+            pixels[y * GlyphSize + x] = PixelFromColor(TColor(colour));
         }
     }
     return bitmap;
@@ -96,7 +86,7 @@ void TSpeedButton::SetGlyph(HBITMAP glyph)
 void TSpeedButton::LoadGlyph(const wchar_t* resourceName)
 {
     HANDLE glyph = LoadImageW(GetModuleHandleW(nullptr), resourceName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
-    if (!glyph) throw EOSError(LastOSError());
+    CheckOS(glyph != nullptr, "LoadImageW");
     SetGlyph(static_cast<HBITMAP>(glyph));
 }
 

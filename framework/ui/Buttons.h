@@ -59,7 +59,6 @@ public:
     explicit TBitBtn(TComponent* owner) : TChildControl(owner) {}
     ~TBitBtn() override;
 
-    TBitBtnKind Kind() const { return FKind; }
     // Sets the caption, the glyph and whether Enter or Escape presses it.
     void SetKind(TBitBtnKind kind);
     bool Default = false;

@@ -1,7 +1,6 @@
 #include "ui/ChildControl.h"
 
 #include "system/Exceptions.h"
-#include "system/SysUtils.h"
 
 void TChildControl::SetBounds(int left, int top, int width, int height)
 {
@@ -9,14 +8,14 @@ void TChildControl::SetBounds(int left, int top, int width, int height)
     FTop = top;
     FWidth = width;
     FHeight = height;
-    if (FHandle && !MoveWindow(FHandle, left, top, width, height, TRUE)) throw EOSError(LastOSError());
+    if (FHandle) CheckOS(MoveWindow(FHandle, left, top, width, height, TRUE), "MoveWindow");
 }
 
 void TChildControl::SetCaption(const std::wstring& caption)
 {
     if (caption == FCaption) return;
     FCaption = caption;
-    if (FHandle && !SetWindowTextW(FHandle, FCaption.c_str())) throw EOSError(LastOSError());
+    if (FHandle) CheckOS(SetWindowTextW(FHandle, FCaption.c_str()), "SetWindowTextW");
 }
 
 void TChildControl::SetEnabled(bool enabled)

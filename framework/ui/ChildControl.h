@@ -26,11 +26,9 @@ public:
     int Height() const { return FHeight; }
     void SetBounds(int left, int top, int width, int height);
 
-    const std::wstring& Caption() const { return FCaption; }
     void SetCaption(const std::wstring& caption);
 
     // A disabled control takes no mouse or keyboard input and looks grey.
-    bool Enabled() const { return FEnabled; }
     void SetEnabled(bool enabled);
 
     // Read when the window is made.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "system/Exceptions.h"
-#include "system/SysUtils.h"
 #include "ui/Application.h"
 
 COLORREF ColorToRGB(TColor color)
@@ -33,7 +32,7 @@ void RegisterWindowClass(const std::wstring& name, WNDPROC procedure)
     // No class cursor and no class brush: WM_SETCURSOR and WM_PAINT decide,
     // otherwise Windows would set the arrow and erase on its own first.
     windowClass.lpszClassName = name.c_str();
-    if (!RegisterClassExW(&windowClass)) throw EOSError(LastOSError());
+    CheckOS(RegisterClassExW(&windowClass) != 0, "RegisterClassExW");
 }
 
 } // namespace
@@ -78,7 +77,7 @@ void TWinControl::CreateWnd()
                                   params.Style, params.X, params.Y, params.Width, params.Height, params.WndParent,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(params.Id)),
                                   GetModuleHandleW(nullptr), this);
-    if (!window) throw EOSError(LastOSError());
+    CheckOS(window != nullptr, "CreateWindowExW");
     if (params.SystemClass) Subclass(window);
     FHandle = window;
     for (TWinControl* control : FControls) control->HandleNeeded();

@@ -22,7 +22,7 @@ struct TMessage {
 using TWndMethod = std::function<void(TMessage&)>;
 
 // Shift state bits, in the order the class library numbers them.
-enum : TShiftState { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
+enum : TShiftState { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
 
 using TKeyEvent = std::function<void(TObject*, WORD&, TShiftState)>;
 
@@ -36,7 +36,6 @@ std::function<void(TArgs...)> Method(TOwner* owner, void (TOwner::*handler)(TArg
 
 // System colours are negative: 0xFF000000 plus the GetSysColor index.
 constexpr TColor clBtnFace = TColor(0xFF00000Fu);
-constexpr TColor clWindowText = TColor(0xFF000008u);
 COLORREF ColorToRGB(TColor color);
 
 class TComponent : public TObject {

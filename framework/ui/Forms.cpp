@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "system/Exceptions.h"
-#include "system/SysUtils.h"
 #include "ui/Application.h"
 #include "ui/ImageHost.h"
 
@@ -37,7 +36,7 @@ RECT WindowRectFor(HWND window, int clientWidth, int clientHeight)
     RECT rect = {0, 0, clientWidth, clientHeight};
     const DWORD style = DWORD(GetWindowLongPtrW(window, GWL_STYLE));
     const DWORD exStyle = DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE));
-    if (!AdjustWindowRectEx(&rect, style, FALSE, exStyle)) throw EOSError(LastOSError());
+    CheckOS(AdjustWindowRectEx(&rect, style, FALSE, exStyle), "AdjustWindowRectEx");
     return rect;
 }
 
@@ -52,46 +51,22 @@ TForm::~TForm()
     DestroyHandle();
 }
 
-void TForm::Loaded()
+void TForm::AfterConstruction()
 {
     FLoading = false;
-    if (OldCreateOrder) DoCreate();
+    try {
+        if (OnCreate) OnCreate(this);
+    } catch (...) {
+        Application->HandleException(this);
+    }
     if (FVisible) {
         FVisible = false;
         Show();
     }
 }
 
-void TForm::Destroying()
-{
-    if (OldCreateOrder) DoDestroy();
-}
-
-void TForm::AfterConstruction()
-{
-    if (!OldCreateOrder) DoCreate();
-}
-
 void TForm::BeforeDestruction()
 {
-    if (!OldCreateOrder) DoDestroy();
-}
-
-void TForm::DoCreate()
-{
-    if (FCreated) return;
-    FCreated = true;
-    try {
-        if (OnCreate) OnCreate(this);
-    } catch (...) {
-        Application->HandleException(this);
-    }
-}
-
-void TForm::DoDestroy()
-{
-    if (FDestroyed) return;
-    FDestroyed = true;
     // A box about an exception in OnDestroy runs a message loop; no tick
     // must reach a form that is taking itself apart.
     for (auto& timer : FTimers) timer->SetEnabled(false);
@@ -147,7 +122,7 @@ void TForm::CreateParams(TCreateParams& params)
     }
 
     RECT rect = {0, 0, Scale(FClientWidth), Scale(FClientHeight)};
-    if (!AdjustWindowRectEx(&rect, params.Style, FALSE, params.ExStyle)) throw EOSError(LastOSError());
+    CheckOS(AdjustWindowRectEx(&rect, params.Style, FALSE, params.ExStyle), "AdjustWindowRectEx");
     params.Width = rect.right - rect.left;
     params.Height = rect.bottom - rect.top;
     if (Position == poDefault) {
@@ -192,7 +167,7 @@ void TForm::SetCaption(const std::wstring& caption)
 {
     if (caption == FCaption) return;
     FCaption = caption;
-    if (FHandle && !SetWindowTextW(FHandle, FCaption.c_str())) throw EOSError(LastOSError());
+    if (FHandle) CheckOS(SetWindowTextW(FHandle, FCaption.c_str()), "SetWindowTextW");
 }
 
 int TForm::Left() const
@@ -217,16 +192,16 @@ void TForm::SetLeft(int left)
 {
     FLeft = left;
     if (FLoading || !FHandle) return;
-    if (!SetWindowPos(FHandle, nullptr, FLeft, Top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
-        throw EOSError(LastOSError());
+    CheckOS(SetWindowPos(FHandle, nullptr, FLeft, Top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE),
+            "SetWindowPos");
 }
 
 void TForm::SetTop(int top)
 {
     FTop = top;
     if (FLoading || !FHandle) return;
-    if (!SetWindowPos(FHandle, nullptr, Left(), FTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
-        throw EOSError(LastOSError());
+    CheckOS(SetWindowPos(FHandle, nullptr, Left(), FTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE),
+            "SetWindowPos");
 }
 
 int TForm::ClientWidth() const
@@ -268,9 +243,9 @@ void TForm::SizeClientArea(int width, int height)
     FClientWidth = width;
     FClientHeight = height;
     const RECT rect = WindowRectFor(FHandle, width, height);
-    if (!SetWindowPos(FHandle, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
-                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
-        throw EOSError(LastOSError());
+    CheckOS(SetWindowPos(FHandle, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
+            "SetWindowPos");
 }
 
 void TForm::SetParentWindow(HWND parent)

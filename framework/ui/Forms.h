@@ -31,10 +31,6 @@ public:
     // over 96. The program is not DPI-aware, so Windows reports 96 and
     // scales whole windows itself where the screen is denser.
     bool Scaled = true;
-    // True: OnCreate runs at the end of the constructor (Loaded) and OnDestroy
-    // at the start of the destructor (Destroying). False: the application runs
-    // them after construction and before destruction.
-    bool OldCreateOrder = false;
 
     TColor Color() const { return FColor; }
     void SetColor(TColor color);
@@ -75,7 +71,11 @@ public:
 
     void WndProc(TMessage& message) override;
 
-    // The application's side of OldCreateOrder = false.
+    // The form's life cycle, run by whoever makes and deletes the form (the
+    // application's CreateForm and destructor). After the constructor: the
+    // design is complete, so OnCreate runs (exceptions shown, the form goes
+    // on) and a form designed visible shows itself. Before deletion, while
+    // the members are alive: the timers stop and OnDestroy runs.
     void AfterConstruction();
     void BeforeDestruction();
 
@@ -98,19 +98,10 @@ protected:
         return added;
     }
 
-    // The last statement of a form's constructor: the design is complete, so
-    // OnCreate runs (exceptions shown, construction goes on) and a form
-    // designed visible shows itself.
-    void Loaded();
-    // The first statement of a form's destructor, while its members are alive.
-    void Destroying();
-
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
 
 private:
-    void DoCreate();
-    void DoDestroy();
     void Paint();
     void AlignImages(int clientWidth, int clientHeight);
     void KeyDown(TMessage& message);
@@ -132,8 +123,6 @@ private:
     HWND FParentWindow = nullptr;
     bool FLoading = true;
     bool FVisible = false;
-    bool FCreated = false;
-    bool FDestroyed = false;
     TGdiObject<HBRUSH> FBrush;
     std::vector<std::unique_ptr<TImage>> FImages;
     std::vector<std::unique_ptr<TTimer>> FTimers;

@@ -56,7 +56,8 @@ void TPanel::WndProc(TMessage& message)
         return;
     }
     case WM_ERASEBKGND:
-        // The paint covers everything, pictures last, so nothing flashes.
+        // The paint covers everything, the pictures first and the face
+        // around them after, so nothing flashes.
         message.Result = 1;
         return;
     case WM_SIZE:

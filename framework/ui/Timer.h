@@ -16,9 +16,7 @@ public:
     TTimer(const TTimer&) = delete;
     TTimer& operator=(const TTimer&) = delete;
 
-    unsigned Interval() const { return FInterval; }
     void SetInterval(unsigned milliseconds);
-    bool Enabled() const { return FEnabled; }
     void SetEnabled(bool enabled);
     TNotifyEvent OnTimer;
 

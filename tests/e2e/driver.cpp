@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/TopDownDib_win.h"
+
 namespace {
 
 std::string Utf8(const std::wstring& text)
@@ -298,12 +300,19 @@ struct Section {
   }
 };
 
-bool SaveBmp(const char* path, const BITMAPINFOHEADER& header, const uint32_t* pixels)
+bool SaveBmp(const char* path, int width, int height, const uint32_t* pixels)
 {
   FILE* file = std::fopen(path, "wb");
   if (!file)
     return false;
-  DWORD imageSize = DWORD(header.biWidth) * DWORD(-header.biHeight) * 4;
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = -height; // the rows are stored top row first
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  DWORD imageSize = DWORD(width) * DWORD(height) * 4;
   BITMAPFILEHEADER fileHeader{};
   fileHeader.bfType = 0x4D42;
   fileHeader.bfOffBits = sizeof fileHeader + sizeof header;
@@ -335,18 +344,11 @@ int Screen(int argc, char** argv)
     std::fputs("GetDC failed\n", stderr);
     return 1;
   }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
+  uint32_t* pixels = nullptr;
   Section section;
-  section.Handle = CreateDIBSection(screen.Handle, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  section.Handle = CreateTopDownDib(width, height, &pixels);
   MemoryDC memory(screen.Handle);
-  if (!section.Handle || !bits || !memory.Handle) {
+  if (!section.Handle || !memory.Handle) {
     std::fputs("cannot make a bitmap to copy the screen into\n", stderr);
     return 1;
   }
@@ -359,7 +361,6 @@ int Screen(int argc, char** argv)
   }
   (void)GdiFlush();
 
-  const uint32_t* pixels = static_cast<const uint32_t*>(bits);
   uint64_t black = 0, white = 0, other = 0;
   uint64_t hash = 1469598103934665603ull;
   for (size_t i = 0, count = size_t(width) * size_t(height); i < count; ++i) {
@@ -372,7 +373,7 @@ int Screen(int argc, char** argv)
       ++other;
     hash = (hash ^ pixel) * 1099511628211ull;
   }
-  if (bmpPath && !SaveBmp(bmpPath, info.bmiHeader, pixels)) {
+  if (bmpPath && !SaveBmp(bmpPath, width, height, pixels)) {
     std::fprintf(stderr, "cannot write %s\n", bmpPath);
     return 1;
   }

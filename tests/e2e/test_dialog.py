@@ -99,8 +99,12 @@ class Dialog:
     def picture(self):
         """The preview picture as it is on the screen: rows of (r, g, b)."""
         left, top = self.preview["rect"][:2]
-        path = self.folder / "picture.bmp"
-        self.driver.run("screen", left + 1, top + 1, *PICTURE, "Z:" + str(path))
+        return self.shot(left + 1, top + 1, *PICTURE)
+
+    def shot(self, left, top, width, height):
+        """A rectangle of the screen: rows of (r, g, b)."""
+        path = self.folder / "shot.bmp"
+        self.driver.run("screen", left, top, width, height, "Z:" + str(path))
         data = path.read_bytes()
         offset = struct.unpack_from("<I", data, 10)[0]
         width, height = struct.unpack_from("<ii", data, 18)
@@ -160,6 +164,23 @@ def test_the_controls_are_laid_out_as_designed(dialog):
     assert opened.down() == [0], "the English flag starts down, alone"
     assert opened.focus() == opened.ok["hwnd"], "the focus starts on OK"
     assert opened.caption() == "About " + TITLE
+    opened.click(opened.cancel)
+    assert opened.closes() == 0
+
+
+# The ink of each button's glyph, and the key colour that must not show around it.
+GREEN, RED, KEY = (0, 128, 0), (192, 0, 0), (255, 0, 255)
+
+
+def test_ok_shows_a_green_check_and_cancel_a_red_cross(dialog):
+    opened = dialog()
+    for button, ink, other in ((opened.ok, GREEN, RED), (opened.cancel, RED, GREEN)):
+        left, top, right, bottom = button["rect"]
+        pixels = [p for row in opened.shot(left, top, right - left, bottom - top) for p in row]
+        # A 16-pixel glyph of two thick strokes: a few dozen pixels of ink.
+        assert pixels.count(ink) >= 30, f"{button['text']}: {pixels.count(ink)} pixels of its ink"
+        assert other not in pixels, f"{button['text']} shows the other button's ink"
+        assert KEY not in pixels, f"{button['text']} shows the glyph's key colour"
     opened.click(opened.cancel)
     assert opened.closes() == 0
 

@@ -7,44 +7,58 @@
 
 namespace {
 
-// Looks at the reference CreateForm fills while its constructor runs.
-class TWatchedForm : public TForm {
-public:
-    static TWatchedForm** Reference;
-    static TWatchedForm* SeenDuringConstruction;
-    static bool FailInConstructor;
-
-    explicit TWatchedForm(TComponent* owner) : TForm(owner, L"TWatchedForm")
-    {
-        SeenDuringConstruction = *Reference;
-        if (FailInConstructor) throw EConvertError(L"no form today");
-        Loaded();
-    }
-    ~TWatchedForm() override { Destroying(); }
-};
-TWatchedForm** TWatchedForm::Reference = nullptr;
-TWatchedForm* TWatchedForm::SeenDuringConstruction = nullptr;
-bool TWatchedForm::FailInConstructor = false;
-
 class ApplicationTest : public UiTest {};
 
-TEST_F(ApplicationTest, CreateFormHandsOutTheFormWhileItIsBuiltAndNullsItOnFailure)
+// OnCreate finds the form in the reference, its constructor finished; a
+// constructor that fails leaves the reference null, whatever it held.
+TEST_F(ApplicationTest, CreateFormFillsTheReferenceBeforeOnCreateAndNullsItOnFailure)
 {
-    TWatchedForm* form = nullptr;
-    TWatchedForm::Reference = &form;
-    TWatchedForm::SeenDuringConstruction = nullptr;
-
-    TWatchedForm::FailInConstructor = true;
-    EXPECT_THROW(App->CreateForm(form), EConvertError);
-    EXPECT_EQ(form, nullptr);
-    EXPECT_NE(TWatchedForm::SeenDuringConstruction, nullptr);
-    EXPECT_EQ(App->MainForm(), nullptr);
-
-    TWatchedForm::FailInConstructor = false;
+    TTestForm* form = nullptr;
+    TTestForm* seenInCreate = nullptr;
+    bool constructedInCreate = false;
+    TTestForm::NextDesign = [&](TTestForm& f) {
+        f.OnCreate = [&](TObject* sender) {
+            seenInCreate = form;
+            constructedInCreate = f.Constructed;
+            EXPECT_EQ(sender, &f);
+        };
+    };
     App->CreateForm(form);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(TWatchedForm::SeenDuringConstruction, form);
+    EXPECT_EQ(seenInCreate, form);
+    EXPECT_TRUE(constructedInCreate);
     EXPECT_EQ(App->MainForm(), form);
+
+    TTestForm* const first = form;
+    int created = 0;
+    TTestForm::NextDesign = [&](TTestForm& f) {
+        f.OnCreate = [&](TObject*) { ++created; };
+        throw EConvertError(L"no form today");
+    };
+    EXPECT_THROW(App->CreateForm(form), EConvertError);
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(App->MainForm(), first);
+}
+
+// Showing a form designed visible is the last step of its making; when it
+// fails, the form goes again, and its OnDestroy undoes what OnCreate did.
+TEST_F(ApplicationTest, AFormThatCannotShowItselfIsTakenApartAndNotHandedOut)
+{
+    std::vector<std::string> log;
+    TTestForm::NextDesign = [&](TTestForm& f) {
+        f.SetVisible(true);
+        f.OnCreate = [&](TObject*) { log.push_back("create"); };
+        f.OnShow = [&](TObject*) { throw EOutOfResources(L"Out of system resources"); };
+        f.OnDestroy = [&](TObject*) { log.push_back("destroy"); };
+    };
+    TTestForm* form = nullptr;
+    EXPECT_THROW(App->CreateForm(form), EOutOfResources);
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(App->MainForm(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"create", "destroy"}));
+    App.reset();
+    EXPECT_EQ(log.size(), 2u) << "destroyed once";
 }
 
 TEST_F(ApplicationTest, FirstFormIsTheMainFormAndHasAHiddenWindowAtOnce)
@@ -61,18 +75,24 @@ TEST_F(ApplicationTest, FirstFormIsTheMainFormAndHasAHiddenWindowAtOnce)
     EXPECT_FALSE(second->HandleAllocated());
 }
 
-TEST_F(ApplicationTest, EventsRunInTheOrderOfTheOldCreateOrder)
+// OnCreate inside CreateForm, OnDestroy only when the application goes, after
+// the loop, while the form is whole; a form designed visible shows itself as
+// CreateForm ends, after OnCreate.
+TEST_F(ApplicationTest, EventsRunFromCreateFormToTheEndOfTheApplication)
 {
     std::vector<std::string> log;
-    for (bool oldOrder : {true, false}) {
-        SCOPED_TRACE(oldOrder ? "OldCreateOrder" : "new order");
+    for (bool designedVisible : {false, true}) {
+        SCOPED_TRACE(designedVisible ? "designed visible" : "designed hidden");
         log.clear();
         NewApplication();
         TTestForm::NextDesign = [&](TTestForm& form) {
-            form.OldCreateOrder = oldOrder;
-            form.OnCreate = [&](TObject*) { log.push_back(form.Constructed ? "create, constructed" : "create"); };
+            form.SetVisible(designedVisible);
+            form.OnCreate = [&](TObject*) { log.push_back("create"); };
             form.OnShow = [&](TObject*) { log.push_back("show"); };
-            form.OnDestroy = [&](TObject*) { log.push_back("destroy"); };
+            form.OnDestroy = [&](TObject*) {
+                // Asking for Handle() would make a window anew.
+                log.push_back(form.HandleAllocated() && IsWindow(form.Handle()) ? "destroy, whole" : "destroy");
+            };
         };
         TTestForm* form = nullptr;
         App->CreateForm(form);
@@ -83,8 +103,10 @@ TEST_F(ApplicationTest, EventsRunInTheOrderOfTheOldCreateOrder)
         // The window outlives the loop: the form goes with the application.
         EXPECT_TRUE(IsWindow(form->Handle()));
         App.reset();
-        const std::string create = oldOrder ? "create" : "create, constructed";
-        EXPECT_EQ(log, (std::vector<std::string>{create, "created", "show", "run returned", "destroy"}));
+        const std::vector<std::string> expected =
+            designedVisible ? std::vector<std::string>{"create", "show", "created", "run returned", "destroy, whole"}
+                            : std::vector<std::string>{"create", "created", "show", "run returned", "destroy, whole"};
+        EXPECT_EQ(log, expected);
     }
 }
 
@@ -192,7 +214,6 @@ TEST_F(ApplicationTest, ExceptionInOnCreateIsShownAndTheFormIsStillMade)
 {
     TTestForm* form = nullptr;
     TTestForm::NextDesign = [](TTestForm& f) {
-        f.OldCreateOrder = true;
         f.OnCreate = [](TObject*) { throw EFOpenError(L"Cannot open file \"Cosmara.ini\""); };
     };
     App->CreateForm(form);
@@ -205,7 +226,6 @@ TEST_F(ApplicationTest, ExceptionInOnDestroyIsShown)
 {
     TTestForm* form = nullptr;
     TTestForm::NextDesign = [](TTestForm& f) {
-        f.OldCreateOrder = true;
         f.OnDestroy = [](TObject*) { throw Exception(L"late"); };
     };
     App->CreateForm(form);

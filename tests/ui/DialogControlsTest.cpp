@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include "UiTest.h"
+#include "graphics/TopDownDib_win.h"
 #include "ui/Buttons.h"
 #include "ui/Panel.h"
 #include "ui/StdControls.h"
@@ -25,9 +26,7 @@ public:
         Scaled = false;
         Position = poScreenCenter;
         if (NextDesign) NextDesign(*this);
-        Loaded();
     }
-    ~TControlForm() override { Destroying(); }
 
     using TForm::AddControl;
 };
@@ -457,16 +456,9 @@ TEST_F(DialogControlsTest, PanelPaintsItsBevelsAroundItsPicture)
         image->Canvas()->FillRect(image->ClientRect());
         EXPECT_TRUE(GetUpdateRect(panel->Handle(), &dirty, FALSE)) << "a change of the picture repaints the panel";
 
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height; // top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
+        uint32_t* pixels = nullptr;
         TWindowDC screen;
-        TGdiObject<HBITMAP> target(CreateDIBSection(screen.DC(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        TGdiObject<HBITMAP> target(CreateTopDownDib(width, height, &pixels));
         TMemoryDC memory(screen.DC());
         ASSERT_TRUE(target.Get() && memory.DC());
         {
@@ -474,7 +466,6 @@ TEST_F(DialogControlsTest, PanelPaintsItsBevelsAroundItsPicture)
             SendMessageW(panel->Handle(), WM_PRINTCLIENT, WPARAM(memory.DC()), PRF_CLIENT);
         }
         GdiFlush();
-        const auto* pixels = static_cast<const uint32_t*>(bits);
         EXPECT_EQ(PixelAt(pixels, width, 0, 0), GetSysColor(c.EdgeTopLeft));
         EXPECT_EQ(PixelAt(pixels, width, width - 1, height - 1), GetSysColor(c.EdgeBottomRight));
         if (c.InnerTopLeft >= 0) {

@@ -1,6 +1,10 @@
 // Forms: the window their design makes, the caption, client-aligned images
-// laid out before OnResize, painting, and the input routed to images.
+// laid out before OnResize, painting, the input routed to images, and the
+// error a refused Windows call raises.
 #include "UiTest.h"
+#include "system/Exceptions.h"
+#include "system/SysUtils.h"
+#include "ui/Buttons.h"
 
 namespace {
 
@@ -28,7 +32,7 @@ TEST_F(FormTest, DesignMakesTheWindowStylesAndTheClientSize)
     };
     for (const TStyleCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTestForm form(App.get(), [&](TTestForm& f) {
+        auto form = MakeForm([&](TTestForm& f) {
             f.BorderStyle = c.BorderStyle;
             f.FormStyle = c.FormStyle;
             f.SetCaption(L"Designed");
@@ -38,7 +42,7 @@ TEST_F(FormTest, DesignMakesTheWindowStylesAndTheClientSize)
             f.SetClientHeight(343);
             f.Scaled = false;
         });
-        const HWND window = form.Handle();
+        const HWND window = form->Handle();
         const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
         const DWORD exStyle = DWORD(GetWindowLongW(window, GWL_EXSTYLE));
         EXPECT_EQ(style & c.StyleOn, c.StyleOn);
@@ -61,61 +65,61 @@ TEST_F(FormTest, DesignMakesTheWindowStylesAndTheClientSize)
 
 TEST_F(FormTest, MaximisedBorderlessFormFillsTheMonitor)
 {
-    TTestForm form(App.get(), [](TTestForm& f) {
+    auto form = MakeForm([](TTestForm& f) {
         f.BorderStyle = bsNone;
         f.WindowState = wsMaximized;
         f.SetClientWidth(536);
         f.SetClientHeight(343);
     });
-    form.Show();
+    form->Show();
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof(monitor);
-    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(form.Handle(), MONITOR_DEFAULTTONEAREST), &monitor));
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(form->Handle(), MONITOR_DEFAULTTONEAREST), &monitor));
     RECT outer;
-    GetWindowRect(form.Handle(), &outer);
-    EXPECT_TRUE(IsZoomed(form.Handle()));
+    GetWindowRect(form->Handle(), &outer);
+    EXPECT_TRUE(IsZoomed(form->Handle()));
     EXPECT_TRUE(EqualRect(&outer, &monitor.rcMonitor));
 }
 
 TEST_F(FormTest, ScreenCentredFormIsCentredWhenShown)
 {
-    TTestForm form(App.get(), [](TTestForm& f) {
+    auto form = MakeForm([](TTestForm& f) {
         f.BorderStyle = bsDialog;
         f.Position = poScreenCenter;
         f.SetClientWidth(353);
         f.SetClientHeight(384);
     });
-    form.Show();
+    form->Show();
     RECT outer;
-    GetWindowRect(form.Handle(), &outer);
+    GetWindowRect(form->Handle(), &outer);
     EXPECT_LE(std::abs((outer.left + outer.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2), 1);
     EXPECT_LE(std::abs((outer.top + outer.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2), 1);
 }
 
 TEST_F(FormTest, CaptionIsWrittenOnlyWhenItChanges)
 {
-    TTestForm form(App.get(), [](TTestForm& f) { f.SetCaption(L"Settings"); });
-    form.HandleNeeded();
+    auto form = MakeForm([](TTestForm& f) { f.SetCaption(L"Settings"); });
+    form->HandleNeeded();
     int writes = 0;
-    const TWndMethod standard = form.WindowProc;
-    form.WindowProc = [&](TMessage& message) {
+    const TWndMethod standard = form->WindowProc;
+    form->WindowProc = [&](TMessage& message) {
         if (message.Msg == WM_SETTEXT) ++writes;
         standard(message);
     };
 
-    form.SetCaption(L"Settings");
+    form->SetCaption(L"Settings");
     EXPECT_EQ(writes, 0);
-    form.SetCaption(L"About Cosmara XE");
+    form->SetCaption(L"About Cosmara XE");
     EXPECT_EQ(writes, 1);
-    EXPECT_EQ(WindowText(form.Handle()), L"About Cosmara XE");
-    form.SetCaption(L"About Cosmara XE");
+    EXPECT_EQ(WindowText(form->Handle()), L"About Cosmara XE");
+    form->SetCaption(L"About Cosmara XE");
     EXPECT_EQ(writes, 1);
 
     // Text set from outside is the caption the form compares with.
-    SetWindowTextW(form.Handle(), L"Changed elsewhere");
+    SetWindowTextW(form->Handle(), L"Changed elsewhere");
     EXPECT_EQ(writes, 2);
-    EXPECT_EQ(form.Caption(), L"Changed elsewhere");
-    form.SetCaption(L"Changed elsewhere");
+    EXPECT_EQ(form->Caption(), L"Changed elsewhere");
+    form->SetCaption(L"Changed elsewhere");
     EXPECT_EQ(writes, 2);
 }
 
@@ -124,7 +128,7 @@ TEST_F(FormTest, ClientAlignedImagesTakeTheNewSizeBeforeOnResize)
     TImage* filling = nullptr;
     TImage* fixed = nullptr;
     std::vector<std::pair<int, int>> seenByResize;
-    TTestForm form(App.get(), [&](TTestForm& f) {
+    auto form = MakeForm([&](TTestForm& f) {
         f.BorderStyle = bsSizeable;
         f.SetClientWidth(200);
         f.SetClientHeight(100);
@@ -134,28 +138,28 @@ TEST_F(FormTest, ClientAlignedImagesTakeTheNewSizeBeforeOnResize)
         fixed = f.AddImage();
         fixed->SetBounds(5, 6, 20, 10);
     });
-    form.HandleNeeded();
+    form->HandleNeeded();
     EXPECT_EQ(filling->Width(), 200);
     EXPECT_EQ(filling->Height(), 100);
 
-    form.SetClientWidth(321);
+    form->SetClientWidth(321);
     ASSERT_FALSE(seenByResize.empty());
     EXPECT_EQ(seenByResize.back(), std::make_pair(321, 100));
-    form.SetClientHeight(123);
+    form->SetClientHeight(123);
     EXPECT_EQ(seenByResize.back(), std::make_pair(321, 123));
-    EXPECT_EQ(form.ClientWidth(), 321);
-    EXPECT_EQ(form.ClientHeight(), 123);
+    EXPECT_EQ(form->ClientWidth(), 321);
+    EXPECT_EQ(form->ClientHeight(), 123);
     EXPECT_EQ(fixed->Left(), 5);
     EXPECT_EQ(fixed->Width(), 20);
 }
 
 TEST_F(FormTest, SettingTheClientSizeMakesTheWindowFirst)
 {
-    TTestForm form(App.get());
-    EXPECT_FALSE(form.HandleAllocated());
-    form.SetClientWidth(150);
-    EXPECT_TRUE(form.HandleAllocated());
-    EXPECT_EQ(form.ClientWidth(), 150);
+    auto form = MakeForm();
+    EXPECT_FALSE(form->HandleAllocated());
+    form->SetClientWidth(150);
+    EXPECT_TRUE(form->HandleAllocated());
+    EXPECT_EQ(form->ClientWidth(), 150);
 }
 
 COLORREF PixelAt(HWND window, int x, int y)
@@ -171,7 +175,7 @@ COLORREF PixelAt(HWND window, int x, int y)
 TEST_F(FormTest, PaintShowsTheBitmapUnscaledAndTheColourAroundIt)
 {
     TImage* image = nullptr;
-    TTestForm form(App.get(), [&](TTestForm& f) {
+    auto form = MakeForm([&](TTestForm& f) {
         f.BorderStyle = bsNone;
         f.SetColor(0x00FF00); // green
         f.SetLeft(100);
@@ -187,11 +191,11 @@ TEST_F(FormTest, PaintShowsTheBitmapUnscaledAndTheColourAroundIt)
     image->Canvas()->FillRect(Rect(0, 0, 50, 40));
     bitmap->ScanLine(7)[3] = PixelFromColor(clWhite);
 
-    form.Show();
-    PumpUntil([&] { return !GetUpdateRect(form.Handle(), nullptr, FALSE); });
+    form->Show();
+    PumpUntil([&] { return !GetUpdateRect(form->Handle(), nullptr, FALSE); });
     PumpFor(50);
 
-    const HWND window = form.Handle();
+    const HWND window = form->Handle();
     EXPECT_EQ(PixelAt(window, 10 + 5, 20 + 5), COLORREF(0x0000FF));
     EXPECT_EQ(PixelAt(window, 10 + 3, 20 + 7), COLORREF(0xFFFFFF));
     EXPECT_EQ(PixelAt(window, 10 + 4, 20 + 7), COLORREF(0x0000FF));
@@ -222,7 +226,7 @@ struct TMouseCall {
 TEST_F(FormTest, MouseMessagesReachTheImageUnderThePointerInItsCoordinates)
 {
     std::vector<TMouseCall> calls;
-    TTestForm form(App.get(), [&](TTestForm& f) {
+    auto form = MakeForm([&](TTestForm& f) {
         f.SetClientWidth(200);
         f.SetClientHeight(150);
         TImage* image = f.AddImage();
@@ -233,7 +237,7 @@ TEST_F(FormTest, MouseMessagesReachTheImageUnderThePointerInItsCoordinates)
         };
         image->OnMouseMove = [&](TObject*, TShiftState, int x, int y) { calls.push_back({"move", mbLeft, x, y}); };
     });
-    const HWND window = form.Handle();
+    const HWND window = form->Handle();
     struct TCase {
         UINT Msg;
         int X, Y;
@@ -262,13 +266,13 @@ TEST_F(FormTest, MouseMessagesReachTheImageUnderThePointerInItsCoordinates)
 TEST_F(FormTest, EveryKeyDownReachesOnKeyDownWithItsShiftState)
 {
     std::vector<std::pair<WORD, TShiftState>> keys;
-    TTestForm form(App.get(), [&](TTestForm& f) {
+    auto form = MakeForm([&](TTestForm& f) {
         f.OnKeyDown = [&](TObject*, WORD& key, TShiftState shift) {
             keys.push_back({key, shift});
             key = 0; // taken: no system menu for F10 or Alt
         };
     });
-    const HWND window = form.Handle();
+    const HWND window = form->Handle();
     BYTE state[256] = {};
     SetKeyboardState(state);
     SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -304,7 +308,7 @@ TEST_F(FormTest, CloseBoxClosesTheForm)
 // crNone hides the pointer over the image; elsewhere it is the arrow.
 TEST_F(FormTest, ImageCursorIsShownOverTheImage)
 {
-    TTestForm form(App.get(), [&](TTestForm& f) {
+    auto form = MakeForm([&](TTestForm& f) {
         f.BorderStyle = bsNone;
         f.SetLeft(0);
         f.SetTop(0);
@@ -314,8 +318,8 @@ TEST_F(FormTest, ImageCursorIsShownOverTheImage)
         image->SetBounds(0, 0, 100, 100);
         image->Cursor = crNone;
     });
-    form.Show();
-    const HWND window = form.Handle();
+    form->Show();
+    const HWND window = form->Handle();
     const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
 
     SetCursorPos(50, 50);
@@ -331,42 +335,86 @@ TEST_F(FormTest, ImageCursorIsShownOverTheImage)
 TEST_F(FormTest, ReplacedWindowProcSeesEveryMessageAndCanPassItOn)
 {
     int resized = 0;
-    TTestForm form(App.get(), [&](TTestForm& f) { f.OnResize = [&](TObject*) { ++resized; }; });
-    form.HandleNeeded();
+    auto form = MakeForm([&](TTestForm& f) { f.OnResize = [&](TObject*) { ++resized; }; });
+    form->HandleNeeded();
     std::vector<UINT> seen;
-    form.WindowProc = [&](TMessage& message) {
+    form->WindowProc = [&](TMessage& message) {
         seen.push_back(message.Msg);
-        if (message.Msg != WM_SYSCOMMAND) form.WndProc(message);
+        if (message.Msg != WM_SYSCOMMAND) form->WndProc(message);
     };
     resized = 0;
-    form.SetClientWidth(333);
+    form->SetClientWidth(333);
     EXPECT_GT(resized, 0);
     EXPECT_NE(std::find(seen.begin(), seen.end(), UINT(WM_SIZE)), seen.end());
     // Swallowed: the window stays as it is.
-    SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    EXPECT_FALSE(IsZoomed(form.Handle()));
+    SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_FALSE(IsZoomed(form->Handle()));
 }
 
 TEST_F(FormTest, ParentWindowMakesTheFormAChildOfIt)
 {
-    TTestForm host(App.get(), [](TTestForm& f) {
+    auto host = MakeForm([](TTestForm& f) {
         f.SetClientWidth(300);
         f.SetClientHeight(200);
     });
-    TTestForm child(App.get(), [](TTestForm& f) {
+    auto child = MakeForm([](TTestForm& f) {
         f.BorderStyle = bsNone;
         f.Position = poDefault;
         f.SetClientWidth(50);
         f.SetClientHeight(40);
     });
-    child.HandleNeeded();
-    child.SetParentWindow(host.Handle());
-    const HWND window = child.Handle();
-    EXPECT_EQ(GetParent(window), host.Handle());
+    child->HandleNeeded();
+    child->SetParentWindow(host->Handle());
+    const HWND window = child->Handle();
+    EXPECT_EQ(GetParent(window), host->Handle());
     EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_CHILD);
-    EXPECT_EQ(child.Left(), 0);
-    EXPECT_EQ(child.Top(), 0);
-    EXPECT_EQ(child.ClientWidth(), 50);
+    EXPECT_EQ(child->Left(), 0);
+    EXPECT_EQ(child->Top(), 0);
+    EXPECT_EQ(child->ClientWidth(), 50);
+}
+
+// A call Windows refuses reaches the user as "System Error.  Code: N." and
+// the system's text; the exception also names the call, for whoever debugs.
+TEST_F(FormTest, ARefusedWindowsCallRaisesTheSystemErrorNamingTheCall)
+{
+    const HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    struct TCase {
+        const char* Call;
+        std::function<void()> Fail;
+        unsigned long Code; // 0: whichever Windows reports
+    };
+    const TCase cases[] = {
+        {"CreateWindowExW",
+         [&] {
+             auto form = MakeForm([&](TTestForm& f) { f.SetParentWindow(gone); });
+             form->HandleNeeded();
+         },
+         ERROR_INVALID_WINDOW_HANDLE},
+        {"LoadImageW",
+         [&] {
+             TSpeedButton button(App.get());
+             button.LoadGlyph(L"NO_SUCH_GLYPH");
+         },
+         0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Call);
+        try {
+            c.Fail();
+            ADD_FAILURE() << "no exception";
+        } catch (const EOSError& error) {
+            EXPECT_EQ(error.FailedCall(), c.Call);
+            if (c.Code) {
+                EXPECT_EQ(error.ErrorCode(), c.Code);
+            }
+            EXPECT_NE(error.ErrorCode(), 0u);
+            EXPECT_EQ(error.Message(),
+                      L"System Error.  Code: " + std::to_wstring(error.ErrorCode()) + L".\r\n" +
+                          SysErrorMessage(error.ErrorCode()));
+        }
+    }
 }
 
 } // namespace

@@ -11,7 +11,7 @@ TEST_F(TimerTest, TicksOnceTheWindowExistsWhileEnabled)
 {
     int ticks = 0;
     TTimer* timer = nullptr;
-    TTestForm form(App.get(), [&](TTestForm& f) {
+    auto form = MakeForm([&](TTestForm& f) {
         timer = f.AddTimer();
         timer->SetInterval(10);
         timer->OnTimer = [&](TObject* sender) {
@@ -22,7 +22,7 @@ TEST_F(TimerTest, TicksOnceTheWindowExistsWhileEnabled)
     PumpFor(100);
     EXPECT_EQ(ticks, 0) << "no window, no ticks";
 
-    form.HandleNeeded();
+    form->HandleNeeded();
     EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
 
     timer->SetEnabled(false);
@@ -45,7 +45,7 @@ TEST_F(TimerTest, TicksOnceTheWindowExistsWhileEnabled)
 TEST_F(TimerTest, SlowTicksLowerTheRateInsteadOfPilingUp)
 {
     std::vector<DWORD> starts;
-    TTestForm form(App.get(), [&](TTestForm& f) {
+    auto form = MakeForm([&](TTestForm& f) {
         TTimer* timer = f.AddTimer();
         timer->SetInterval(10);
         timer->OnTimer = [&](TObject*) {
@@ -53,7 +53,7 @@ TEST_F(TimerTest, SlowTicksLowerTheRateInsteadOfPilingUp)
             Sleep(100);
         };
     });
-    form.HandleNeeded();
+    form->HandleNeeded();
     ASSERT_TRUE(PumpUntil([&] { return starts.size() >= 5; }));
     for (size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 95u) << "tick " << i;
 }
@@ -65,7 +65,7 @@ TEST_F(TimerTest, KeepsTickingWhileAnExceptionBoxIsOpen)
     std::atomic<int> ticks{0};
     int ticksWhenShown = 0;
     int ticksWhenClosing = 0;
-    TTestForm form(App.get(), [&](TTestForm& f) {
+    auto form = MakeForm([&](TTestForm& f) {
         TTimer* timer = f.AddTimer();
         timer->SetInterval(20);
         timer->OnTimer = [&](TObject*) { ++ticks; };
@@ -74,9 +74,9 @@ TEST_F(TimerTest, KeepsTickingWhileAnExceptionBoxIsOpen)
             throw EWriteError(L"Cannot write file");
         };
     });
-    form.Show();
+    form->Show();
     TBoxWatcher watcher(L"Cosmara XE", 400, [&] { ticksWhenClosing = ticks; });
-    SendMessageW(form.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageW(form->Handle(), WM_KEYDOWN, VK_RETURN, 0);
     ASSERT_TRUE(watcher.Finish());
     EXPECT_EQ(watcher.Seen().Text, L"Cannot write file.");
     EXPECT_GE(ticksWhenClosing - ticksWhenShown, 5);
@@ -93,7 +93,7 @@ TEST_F(TimerTest, AFailingTickDoesNotRunAgainWhileItsBoxIsOpen)
     std::atomic<int> otherTicks{0};
     int othersWhenClosing = 0;
     int failedWhenClosing = 0;
-    TTestForm form(App.get(), [&](TTestForm& f) {
+    auto form = MakeForm([&](TTestForm& f) {
         TTimer* bad = f.AddTimer();
         bad->SetInterval(10);
         bad->OnTimer = [&](TObject*) {
@@ -104,7 +104,7 @@ TEST_F(TimerTest, AFailingTickDoesNotRunAgainWhileItsBoxIsOpen)
         good->SetInterval(10);
         good->OnTimer = [&](TObject*) { ++otherTicks; };
     });
-    form.Show();
+    form->Show();
     TBoxWatcher watcher(L"Cosmara XE", 300, [&] {
         othersWhenClosing = otherTicks;
         failedWhenClosing = failingTicks;
@@ -123,8 +123,7 @@ TEST_F(TimerTest, StopsWithTheFormThatIsBeingDestroyed)
     int ticksInDestroy = -1;
     int ticks = 0;
     {
-        TTestForm form(App.get(), [&](TTestForm& f) {
-            f.OldCreateOrder = true;
+        auto form = MakeForm([&](TTestForm& f) {
             TTimer* timer = f.AddTimer();
             timer->SetInterval(5);
             timer->OnTimer = [&](TObject*) { ++ticks; };
@@ -135,7 +134,7 @@ TEST_F(TimerTest, StopsWithTheFormThatIsBeingDestroyed)
                 ticksInDestroy = ticks - before;
             };
         });
-        form.HandleNeeded();
+        form->HandleNeeded();
         ASSERT_TRUE(PumpUntil([&] { return ticks > 0; }));
     }
     EXPECT_EQ(ticksInDestroy, 0);

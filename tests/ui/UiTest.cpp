@@ -5,8 +5,14 @@ TTestForm::TDesign TTestForm::NextDesign;
 TTestForm::TTestForm(TComponent* owner, const TDesign& design) : TForm(owner, L"TTestForm")
 {
     if (design) design(*this);
-    Loaded();
     Constructed = true;
+}
+
+TTestFormPtr UiTest::MakeForm(const TTestForm::TDesign& design)
+{
+    TTestFormPtr form(new TTestForm(App.get(), design));
+    form->AfterConstruction();
+    return form;
 }
 
 void UiTest::SetUp()

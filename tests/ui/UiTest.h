@@ -17,7 +17,8 @@
 #include "ui/Forms.h"
 
 // A form designed by the test: the design function runs where a form's
-// constructor sets its designed properties.
+// constructor sets its designed properties. The application or MakeForm runs
+// its life cycle.
 class TTestForm : public TForm {
 public:
     using TDesign = std::function<void(TTestForm&)>;
@@ -26,7 +27,6 @@ public:
     static TDesign NextDesign;
 
     explicit TTestForm(TComponent* owner, const TDesign& design = NextDesign);
-    ~TTestForm() override { Destroying(); }
 
     using TForm::AddImage;
     using TForm::AddTimer;
@@ -34,6 +34,16 @@ public:
     // Set once the constructor has run to its end.
     bool Constructed = false;
 };
+
+// Ends a form the way the application ends its forms: OnDestroy runs first.
+struct TFormEnd {
+    void operator()(TForm* form) const
+    {
+        form->BeforeDestruction();
+        delete form;
+    }
+};
+using TTestFormPtr = std::unique_ptr<TTestForm, TFormEnd>;
 
 // Every test gets an application of its own, made the process's Application
 // for the test's duration. Exceptions that reach it are recorded instead of
@@ -44,6 +54,10 @@ protected:
     void TearDown() override;
     // Replaces App (destroying its forms) by a fresh one.
     void NewApplication();
+    // A form of the test's own, outside the application's list (so not the
+    // main form, and without a window until something needs one), made and
+    // ended as CreateForm and the application make and end theirs.
+    TTestFormPtr MakeForm(const TTestForm::TDesign& design = nullptr);
 
     // Dispatches messages until `done` says so or `timeoutMs` has passed; a
     // quit message ends the pumping too. Returns whether `done` came true.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "system/Exceptions.h"
+#include "system/Platform.h"
 #include "system/Random.h"
 #include "system/SysUtils.h"
 
@@ -82,6 +83,24 @@ TEST(MessageForDisplay, AddsAFullStopOnlyAfterCharactersThatSortAfterIt)
     EXPECT_EQ(MessageForDisplay(L"Really!"), L"Really!");   // '!' sorts before '.'
     EXPECT_EQ(MessageForDisplay(L"value 7"), L"value 7.");  // '7' sorts after '.'
     EXPECT_EQ(MessageForDisplay(L"path/"), L"path/.");
+}
+
+// A missing file is error 2 both in errno and in Win32. The user's text shows
+// the code and the system's words for it; the call's name is kept apart.
+TEST(CheckOS, RaisesTheErrorTheCallLeftAndKeepsTheCallsName)
+{
+    ASSERT_EQ(platform::OpenRead(L"no-such-file-for-CheckOS"), platform::kNoFile);
+    try {
+        CheckOS(false, "OpenRead");
+        FAIL() << "no exception";
+    } catch (const EOSError& error) {
+        EXPECT_EQ(error.ErrorCode(), 2u);
+        EXPECT_EQ(error.FailedCall(), "OpenRead");
+        EXPECT_EQ(error.Message(), L"System Error.  Code: 2.\r\n" + SysErrorMessage(2));
+        EXPECT_NE(SysErrorMessage(2), L"");
+    }
+    // A call that worked raises nothing, whatever an earlier call left.
+    EXPECT_NO_THROW(CheckOS(true, "OpenRead"));
 }
 
 TEST(Utf8, RoundTripsTextOutsideAscii)
