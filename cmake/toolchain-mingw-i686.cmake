@@ -8,5 +8,5 @@ set(CMAKE_FIND_ROOT_PATH /usr/${triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Tests run under Wine (the 32-bit loader); the scripts choose the prefix.
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine)
+# Tests run under Wine through the project's launcher, in the session the scripts start.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)

@@ -3,17 +3,20 @@
 
 Usage: junit_summary.py [--broken N] REPORT...
 
-Prints one line per report, then "N passed, M failed" alone on the last line. --broken
+Prints one line per report and one per reason for skipped cases, then
+"N passed, M failed" alone on the last line, with ", K skipped" when any were. --broken
 counts stages that could not produce a report (a build that failed) as failures. Exits
 non-zero when anything failed or a report is missing or unreadable.
 """
 import sys
+from collections import Counter
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 
-def count(report):
-    """(passed, failed, skipped) of one report, judged test case by test case."""
+def count(report, reasons):
+    """(passed, failed, skipped) of one report, judged test case by test case; the reason
+    of each skipped case is counted in `reasons`."""
     passed = failed = skipped = 0
     for case in ElementTree.parse(report).getroot().iter("testcase"):
         tags = {child.tag for child in case}
@@ -21,6 +24,9 @@ def count(report):
             failed += 1
         elif "skipped" in tags:
             skipped += 1
+            why = case.find("skipped").get("message") or "no reason given"
+            # pytest puts the test file and line before the reason.
+            reasons[why.split(": ", 1)[-1] if why.startswith("tests/") else why] += 1
         else:
             passed += 1
     return passed, failed, skipped
@@ -32,10 +38,11 @@ def main(args):
         broken = int(args[1])
         args = args[2:]
     passed, failed, skipped = 0, broken, 0
+    reasons = Counter()
     for name in args:
         report = Path(name)
         try:
-            p, f, s = count(report)
+            p, f, s = count(report, reasons)
         except (OSError, ElementTree.ParseError) as error:
             print(f"{report.name}: unreadable ({error})")
             failed += 1
@@ -44,9 +51,9 @@ def main(args):
         passed, failed, skipped = passed + p, failed + f, skipped + s
     if broken:
         print(f"{broken} stage(s) failed before they could run their tests")
-    if skipped:
-        print(f"{skipped} skipped")
-    print(f"{passed} passed, {failed} failed")
+    for why, n in sorted(reasons.items()):
+        print(f"skipped {n}: {why}")
+    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
     return 1 if failed else 0
 
 

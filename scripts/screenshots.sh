@@ -6,6 +6,7 @@
 # Wine prefix (default build/wine/screenshots, kept between runs).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+cosmara_without_randomization "$@"
 cd "$COSMARA_ROOT"
 
 scr=${COSMARA_SCR64:-$COSMARA_ROOT/build/win64/app/Cosmara.scr}
@@ -22,19 +23,17 @@ work=$(mktemp -d)
 program_pid=
 finish() {
   if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-  cosmara_stop_wine
-  cosmara_stop_xvfb
+  cosmara_session_stop
   rm -rf "$work"
 }
 trap finish EXIT
-cosmara_start_xvfb "${COSMARA_DISPLAY:-}"
-cosmara_make_prefix "${COSMARA_PREFIX:-$COSMARA_ROOT/build/wine/screenshots}"
-cosmara_start_wine
+cosmara_session_start ${COSMARA_DISPLAY:+--display "$COSMARA_DISPLAY"} \
+  --prefix "${COSMARA_PREFIX:-$COSMARA_PREFIXES/screenshots}"
 mkdir -p "$out"
 
 # The rectangle of the first visible window of a class, as x y width height.
 window_rect() {
-  "$WINE64" "$driver" find "$1" 20000 visible </dev/null |
+  "$COSMARA_WINE_RUN" "$driver" find "$1" 20000 visible </dev/null |
     python3 -c 'import json, sys; l, t, r, b = json.load(sys.stdin)["rect"]; print(l, t, r - l, b - t)'
 }
 
@@ -42,7 +41,7 @@ window_rect() {
 wait_for_caption() {
   local i
   for i in $(seq 200); do
-    "$WINE64" "$driver" find "$1" 1000 visible </dev/null | grep -q "\"text\": \"$2\"" && return 0
+    "$COSMARA_WINE_RUN" "$driver" find "$1" 1000 visible </dev/null | grep -q "\"text\": \"$2\"" && return 0
     sleep 0.1
   done
   echo "the $1 window never showed the caption $2" >&2
@@ -60,7 +59,7 @@ shoot() {
 # The dialog with the defaults (no settings file): 5000 coloured, rotating stars behind
 # the English About text. The pointer rests away from it.
 xdotool mousemove 0 0
-(cd "$work" && exec "$WINE64" "$scr" </dev/null >/dev/null 2>&1) &
+(cd "$work" && exec "$COSMARA_WINE_RUN" "$scr" </dev/null >/dev/null 2>&1) &
 program_pid=$!
 wait_for_caption TForm3 "About Cosmara XE"
 read -r x y width height < <(window_rect TForm3)
@@ -74,7 +73,7 @@ program_pid=
 # The saver, full screen, at half size. All stars start at once from the centre; only
 # after some 20 s have they been born again at different times and fill the screen,
 # pixels near the centre and coloured discs further out.
-(cd "$work" && exec "$WINE64" "$scr" /s </dev/null >/dev/null 2>&1) &
+(cd "$work" && exec "$COSMARA_WINE_RUN" "$scr" /s </dev/null >/dev/null 2>&1) &
 program_pid=$!
 window_rect TForm1 >/dev/null
 sleep 25

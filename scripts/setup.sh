@@ -5,7 +5,8 @@ set -euo pipefail
 
 need=(cmake g++ make ninja-build pkg-config python3
       g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
-      wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick
+      wine wine64 wine32:i386 qemu-user xvfb xdotool x11-apps x11-xserver-utils imagemagick
+      libx11-dev libxdamage-dev
       fonts-wine fonts-liberation fonts-dejavu-core
       googletest libgtest-dev libbenchmark-dev
       clang libclang-rt-14-dev llvm procps

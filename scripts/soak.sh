@@ -19,6 +19,7 @@
 # series after warm-up, then "verdict: flat" (exit 0) or "verdict: growing" (exit 1).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+cosmara_without_randomization "$@"
 cd "$COSMARA_ROOT"
 
 minutes=${SOAK_MINUTES:-30}
@@ -40,51 +41,30 @@ cmake --build "$build" -j2 --target Cosmara cosmara_driver >/dev/null
 mkdir -p "$out/run"
 csv="$out/soak-$(date +%Y%m%d-%H%M%S).csv"
 saver_pid=
+launcher_pid=
 
 stop() {
-  if [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; then
-    kill "$saver_pid" 2>/dev/null || true
+  if [ -n "$launcher_pid" ] && kill -0 "$launcher_pid" 2>/dev/null; then
+    kill "$launcher_pid" 2>/dev/null || true
   fi
-  cosmara_stop_wine
-  cosmara_stop_xvfb
+  cosmara_session_stop
 }
 trap stop EXIT
 
 drive() {
-  "$WINE64" "$driver" "$@" </dev/null 2>>"$out/driver.log"
+  "$COSMARA_WINE_RUN" "$driver" "$@" </dev/null 2>>"$out/driver.log"
 }
 
 json_field() {
   python3 -c 'import json, sys; print(json.load(sys.stdin)[sys.argv[1]])' "$1"
 }
 
-# User and system CPU time of a process, in clock ticks.
-cpu_ticks() {
-  awk '{ print $14 + $15 }' "/proc/$1/stat"
-}
-
 status_kb() {
   awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"
 }
 
-# A wineserver works in a directory named server-<device>-<inode> of its prefix, which
-# tells it apart from the servers of other prefixes.
-wineserver_pid() {
-  local dir pid
-  dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
-  for pid in $(pgrep wineserver || true); do
-    if [ "$(basename "$(readlink "/proc/$pid/cwd")")" = "$dir" ]; then
-      echo "$pid"
-      return
-    fi
-  done
-}
-
-cosmara_start_xvfb "${SOAK_DISPLAY:-}"
-cosmara_make_prefix "$out/wineprefix"
-"$WINESERVER" -p
-server_pid=$(wineserver_pid)
-if [ -z "$server_pid" ]; then
+cosmara_session_start ${SOAK_DISPLAY:+--display "$SOAK_DISPLAY"} --prefix "$out/wineprefix"
+if ! server_pid=$(cosmara_wineserver_pid); then
   echo "cannot find the wineserver of $WINEPREFIX" >&2
   exit 2
 fi
@@ -95,9 +75,10 @@ echo "GDI count check (100 brushes made and deleted in a child): $check"
 
 python3 -c 'import struct, sys; sys.stdout.buffer.write(struct.pack("<BBi", 1, 1, int(sys.argv[1])))' \
   "$stars" >"$out/run/Cosmara.ini"
-# Started by the 64-bit loader itself, so that $! is the process that runs the saver.
-(cd "$out/run" && exec "$WINE64" "$scr" /s) </dev/null >"$out/saver.log" 2>&1 &
-saver_pid=$!
+(cd "$out/run" && exec "$COSMARA_WINE_RUN" "$scr" /s) </dev/null >"$out/saver.log" 2>&1 &
+launcher_pid=$!
+# The figures are those of the Wine process that runs the saver, the launcher's child.
+saver_pid=$(cosmara_launched_pid "$launcher_pid") || { echo "the saver did not start" >&2; exit 2; }
 window=$(drive find TForm1 20000 visible) || { echo "the saver window did not appear" >&2; exit 2; }
 hwnd=$(json_field hwnd <<<"$window")
 windows_pid=$(json_field pid <<<"$window")
@@ -131,12 +112,13 @@ for ((sample = 0; sample <= minutes * 60 / interval; sample++)); do
     exit 2
   fi
   previous_frame=$frame
-  echo "$((now - start)),$(status_kb "$saver_pid" VmRSS),$(status_kb "$saver_pid" RssAnon),$gdi,$(status_kb "$COSMARA_XVFB_PID" VmRSS),$(status_kb "$server_pid" VmRSS),$(cpu_ticks "$saver_pid"),$frame" >>"$csv"
+  echo "$((now - start)),$(status_kb "$saver_pid" VmRSS),$(status_kb "$saver_pid" RssAnon),$gdi,$(status_kb "$COSMARA_XVFB_PID" VmRSS),$(status_kb "$server_pid" VmRSS),$(cosmara_cpu_ticks "$saver_pid"),$frame" >>"$csv"
 done
 
 drive close "$hwnd" >/dev/null
 code=0
-wait "$saver_pid" || code=$?
+wait "$launcher_pid" || code=$?
+launcher_pid=
 saver_pid=
 echo "saver exit code: $code"
 echo "CSV: $csv"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The project's test command. On a Debian 12 machine, as root: installs what is missing,
 # builds the native, win64 and win32 presets, runs the native unit tests (with ASan and
-# UBSan), the cross-built unit tests under Wine and the end-to-end tests of Cosmara.scr,
-# on a virtual display of its own, the Linux edition (scripts/linux-test.sh), and ends
-# with "N passed, M failed".
+# UBSan), the 64-bit unit tests under Wine and the end-to-end tests of Cosmara.scr in a
+# Wine session of its own, then the 32-bit smoke tests and unit tests in a second session
+# while 32-bit programs can run (qemu-i386 through binfmt_misc), and ends with
+# "N passed, M failed" (", K skipped" when some were, with the reasons on the lines
+# before). The Linux edition's tests run from scripts/linux-test.sh.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+cosmara_without_randomization "$@"
 cd "$COSMARA_ROOT"
 
 results="$COSMARA_ROOT/build/test-results"
@@ -14,8 +17,12 @@ built=()
 
 note() { printf '\n== %s (%d s)\n' "$*" "$SECONDS"; }
 
-# Every Wine process of our prefix, then our X server; also when interrupted.
-trap 'cosmara_stop_wine; cosmara_stop_xvfb' EXIT
+# Every Wine process of our prefix, then our X server, and 32-bit programs off again;
+# also when interrupted.
+trap 'cosmara_session_stop; cosmara_i386 off' EXIT
+# The entry for 32-bit programs is on only while they run (see cosmara_i386); left on,
+# it would make the 64-bit prefix build a 32-bit side as well.
+cosmara_i386 off
 
 note "setup"
 if ! bash scripts/setup.sh; then
@@ -26,6 +33,8 @@ fi
 
 rm -rf "$results"
 mkdir -p "$results"
+# wine-run.sh notes each start of a Wine program that it had to make again.
+export COSMARA_RETRY_LOG="$results/wine-retries.log"
 
 for preset in native win64 win32; do
   note "build $preset"
@@ -41,6 +50,23 @@ done
 
 is_built() { [[ " ${built[*]} " == *" $1 "* ]]; }
 
+# 32-bit Wine itself starts, which under qemu-i386 takes a while.
+cosmara_wine32_answers() {
+  timeout 300 "$WINE32" --version >/dev/null 2>&1
+}
+
+# A report of one skipped case, for a suite that cannot run here.
+skipped_suite() {
+  local report=$1 name=$2 why=$3
+  why=$(sed 's/&/\&amp;/g; s/</\&lt;/g; s/"/\&quot;/g' <<<"$3")
+  cat >"$report" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<testsuite name="$name" tests="1" skipped="1">
+  <testcase classname="win32" name="$name"><skipped message="$why"/></testcase>
+</testsuite>
+XML
+}
+
 # A suite that ends without its report (crashed, timed out) counts as one failure.
 report_or_broken() {
   if [ ! -s "$1" ]; then
@@ -50,12 +76,8 @@ report_or_broken() {
 }
 
 ctest_suite() {
-  local preset=$1 retry=()
-  # Under a loaded machine a Wine process now and then ends at start, before the
-  # test program has printed a line; such a case gets one more run. A test that
-  # fails for real fails both times.
-  [ "$preset" = native ] || retry=(--repeat until-pass:2)
-  ctest --test-dir "build/$preset" --output-on-failure --timeout 300 "${retry[@]}" \
+  local preset=$1
+  ctest --test-dir "build/$preset" --output-on-failure --timeout 300 \
     --output-junit "$results/unit-$preset.xml" || true
   report_or_broken "$results/unit-$preset.xml"
 }
@@ -73,48 +95,77 @@ note "fuzzing the settings file (${FUZZ_SECONDS:-60} s, sanitizers)"
 bash scripts/fuzz.sh "$results/fuzz.xml" || true
 report_or_broken "$results/fuzz.xml"
 
-if is_built win64 || is_built win32; then
-  note "virtual display and Wine prefix"
-  if cosmara_start_xvfb && cosmara_make_prefix "$COSMARA_ROOT/build/wine/test" fresh &&
-     cosmara_start_wine; then
+if is_built win64; then
+  note "Wine session (virtual display, fresh prefix, wineserver)"
+  if cosmara_session_start --prefix "$COSMARA_PREFIXES/test" --fresh; then
     echo "DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX"
     if cosmara_randomization_off; then
       echo "address randomization is off for Wine"
     else
-      echo "address randomization is on: a rare Wine start may fail (see scripts/wine-env.sh)"
+      echo "address randomization is on: now and then Wine fails to start a program (see scripts/wine-run.sh)"
     fi
+    note "unit tests (win64, under Wine)"
+    ctest_suite win64
+
+    note "end-to-end tests (Cosmara.scr under Wine)"
+    timeout 2700 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs -m "not wine32" tests/e2e \
+      --junitxml="$results/e2e.xml" || true
+    report_or_broken "$results/e2e.xml"
   else
-    echo "could not start Xvfb or make the Wine prefix"
+    echo "could not start the Wine session"
     broken=$((broken + 1))
-    built=(native)
   fi
+  cosmara_session_stop
 fi
 
-if is_built win64; then
-  note "unit tests (win64, under Wine)"
-  ctest_suite win64
-fi
+# One start of a cross-built GoogleTest program for all its cases, with a JUnit report:
+# under qemu-i386 each start costs about a minute, too much for one per case.
+gtest_run() {
+  local report=$1
+  shift
+  "$COSMARA_WINE_RUN" "$@" --gtest_brief=1 --gtest_output="xml:Z:$report" </dev/null || true
+  report_or_broken "$report"
+}
 
-if is_built win32; then
-  note "unit tests (win32, under Wine)"
-  if cosmara_wine32_works; then
-    ctest_suite win32
+if is_built win32 && is_built win64; then
+  note "32-bit programs under Wine (qemu-i386)"
+  started=$SECONDS
+  if why=$(cosmara_i386 setup) && cosmara_i386 on && cosmara_wine32_answers; then
+    if cosmara_session_start --prefix "$COSMARA_PREFIXES/test32" --fresh; then
+      echo "session with a 32-bit side ready after $((SECONDS - started)) s"
+      step=$SECONDS
+      timeout 1800 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs -m wine32 tests/e2e \
+        --junitxml="$results/e2e-win32.xml" || true
+      report_or_broken "$results/e2e-win32.xml"
+      echo "32-bit end-to-end tests took $((SECONDS - step)) s"
+      step=$SECONDS
+      # A 16000 x 12000 picture (768 MB) does not fit in a 32-bit address space.
+      gtest_run "$results/unit-win32.xml" build/win32/tests/unit/cosmara_unit_tests.exe \
+        "--gtest_filter=-*/16000x12000"
+      echo "32-bit unit tests took $((SECONDS - step)) s"
+    else
+      echo "could not start the Wine session for 32-bit programs"
+      broken=$((broken + 1))
+    fi
+    cosmara_session_stop
   else
-    echo "skipped: this machine cannot run 32-bit Wine ($WINE32 --version fails);" \
-         "the 32-bit build is only checked statically here"
+    why=${why:-32-bit Wine does not answer even with the qemu-i386 entry on}
+    echo "skipped: $why"
+    # The tests are counted as skipped, with the reason, rather than left out.
+    COSMARA_NO_WINE32="$why" timeout 300 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs -m wine32 \
+      tests/e2e --junitxml="$results/e2e-win32.xml" || true
+    report_or_broken "$results/e2e-win32.xml"
+    skipped_suite "$results/unit-win32.xml" "32-bit unit tests" "$why"
   fi
-fi
-
-if is_built win64; then
-  note "end-to-end tests (Cosmara.scr under Wine)"
-  timeout 1200 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs tests/e2e \
-    --junitxml="$results/e2e.xml" || true
-  report_or_broken "$results/e2e.xml"
-  # Tests are done with the display and the prefix; the trap would do it as well.
-  cosmara_stop_wine
+  cosmara_i386 off
+  echo "the 32-bit part took $((SECONDS - started)) s"
 fi
 
 note "summary"
+retries=0
+[ ! -f "$COSMARA_RETRY_LOG" ] || retries=$(wc -l <"$COSMARA_RETRY_LOG")
+echo "Wine start-up retries (a start that failed before the program ran): $retries"
+[ "$retries" -eq 0 ] || sed 's/^/  /' "$COSMARA_RETRY_LOG"
 reports=("$results"/*.xml)
 [ -e "${reports[0]}" ] || reports=()
 /usr/bin/python3 scripts/junit_summary.py --broken "$broken" "${reports[@]}"

@@ -1,72 +1,126 @@
-# Shared by run.sh, test.sh, e2e.sh and probe.sh (source it, don't run it): a virtual
-# X display of our own and a Wine prefix that never stops a headless run with a dialog.
+# The one owner of a Wine session: a virtual X display of our own, a Wine prefix that
+# never stops a headless run with a dialog, its wineserver and Wine's own services.
+# Source it; sourcing only defines paths and functions and runs nothing. The entry-point
+# scripts (test.sh, e2e.sh, run.sh, probe.sh, soak.sh, screenshots.sh, wine-session.sh,
+# wine-run.sh) begin with cosmara_without_randomization "$@". Programs that are not
+# shell scripts (the end-to-end tests) get the same sessions through
+# scripts/wine-session.sh.
 
-COSMARA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# Found without starting a process: the launcher sources this file for every program.
+cosmara_here=${BASH_SOURCE[0]%/*}
+[ "$cosmara_here" != "${BASH_SOURCE[0]}" ] || cosmara_here=.
+[[ $cosmara_here == /* ]] || cosmara_here=$PWD/$cosmara_here
+cosmara_here=${cosmara_here%/.}
+if [[ $cosmara_here == */scripts ]]; then
+  COSMARA_ROOT=${cosmara_here%/scripts}
+else
+  COSMARA_ROOT=$cosmara_here/..
+fi
+unset cosmara_here
 
 # With wine32 installed the plain "wine" wrapper always takes the 32-bit loader, so the
-# 64-bit one is named directly.
-WINE64=/usr/lib/wine/wine64
+# 64-bit one is named directly. It also starts 32-bit programs, in a prefix made while
+# 32-bit programs can run here (see cosmara_i386).
+# COSMARA_WINE64 stands in for it where a test of the launcher needs a loader that fails.
+WINE64=${COSMARA_WINE64:-/usr/lib/wine/wine64}
 WINE32=/usr/lib/wine/wine
 WINESERVER=/usr/lib/wine/wineserver
+# Every Windows program of the tests and scripts starts through this launcher.
+COSMARA_WINE_RUN="$COSMARA_ROOT/scripts/wine-run.sh"
+# The prefixes of the scripts, one folder each, kept between runs unless made fresh.
+COSMARA_PREFIXES="$COSMARA_ROOT/build/wine"
+export WINE64 WINE32 WINESERVER COSMARA_WINE_RUN
 
 # Debian's 64-bit Wine comes without the preloader that reserves Wine's fixed addresses
 # before anything else is mapped, so with address-space randomization about one start in
 # a few hundred fails at once ("failed to map the shared user data", exit code 1, and
-# nothing printed under WINEDEBUG=-all). Each script that sources this file therefore
-# runs again, once, with randomization off for itself and everything it starts. Where the
-# personality cannot be set, it carries on as it is.
+# nothing printed under WINEDEBUG=-all). An entry-point script calls this first, with its
+# own arguments: it runs the script again, once, with randomization off for itself and
+# everything it starts. Where the personality cannot be set, the script carries on as it
+# is, and wine-run.sh's single retry is what is left.
 cosmara_randomization_off() {
   local persona
-  persona=$(cat /proc/self/personality 2>/dev/null) || return 1
+  read -r persona 2>/dev/null </proc/self/personality || return 1
   (( 0x$persona & 0x0040000 ))
 }
-# The trial run proves the personality can be set, so the second run finds it set.
-if ! cosmara_randomization_off && setarch "$(uname -m)" -R true 2>/dev/null; then
-  exec setarch "$(uname -m)" -R "$BASH" "$0" "$@"
-fi
-
-cosmara_wine32_works() {
-  "$WINE32" --version >/dev/null 2>&1
+cosmara_without_randomization() {
+  # The trial run proves the personality can be set, so the second run finds it set.
+  if ! cosmara_randomization_off && setarch "$(uname -m)" -R true 2>/dev/null; then
+    exec setarch "$(uname -m)" -R "$BASH" "$0" "$@"
+  fi
 }
 
-# Starts Xvfb on the display number given, or on the first free one, and points DISPLAY
-# at it. -noreset keeps pointer positions when the last client leaves; the white root (-wr)
-# shows at once whatever a window fails to cover.
+# User plus system CPU time of the given processes together, in clock ticks.
+cosmara_cpu_ticks() {
+  local total=0 pid fields
+  for pid in "$@"; do
+    # The command name in field 2 may hold blanks; count the fields after its ")".
+    fields=$(sed 's/^.*) //' "/proc/$pid/stat")
+    total=$((total + $(awk '{print $12 + $13}' <<<"$fields")))
+  done
+  echo "$total"
+}
+
+# The wineserver of the current prefix. A wineserver works in a directory named
+# server-<device>-<inode> of its prefix, which tells it apart from other prefixes' servers.
+cosmara_wineserver_pid() {
+  local dir pid
+  dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+  for pid in $(pgrep wineserver || true); do
+    if [ "$(basename "$(readlink "/proc/$pid/cwd")")" = "$dir" ]; then
+      echo "$pid"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The Wine process that a launcher (wine-run.sh) started, once it runs: its only child.
+cosmara_launched_pid() {
+  local i child
+  for i in $(seq 100); do
+    child=$(pgrep -P "$1" | head -n1) && { echo "$child"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts Xvfb on the display number given (empty: the first free one) with the geometry
+# given (default 1920x1080), and points DISPLAY at it. -noreset keeps pointer positions
+# when the last client leaves; the white root (-wr) shows at once whatever a window fails
+# to cover.
 cosmara_start_xvfb() {
-  local number=${1:-} log="${COSMARA_XVFB_LOG:-/dev/null}" fdfile
+  local number=${1:-} geometry=${2:-1920x1080} log="${COSMARA_XVFB_LOG:-/dev/null}" fdfile i
   fdfile=$(mktemp)
-  if [ -n "$number" ]; then
-    Xvfb ":$number" -screen 0 1920x1080x24 -wr -noreset -nolisten tcp -displayfd 3 \
-      3>"$fdfile" >"$log" 2>&1 &
-  else
-    Xvfb -screen 0 1920x1080x24 -wr -noreset -nolisten tcp -displayfd 3 \
-      3>"$fdfile" >"$log" 2>&1 &
-  fi
+  Xvfb ${number:+":$number"} -screen 0 "${geometry}x24" -wr -noreset -nolisten tcp -displayfd 3 \
+    3>"$fdfile" >"$log" 2>&1 </dev/null &
   COSMARA_XVFB_PID=$!
   # Xvfb writes the display number once it accepts clients.
-  local i
   for i in $(seq 100); do
     [ -s "$fdfile" ] && break
-    if ! kill -0 "$COSMARA_XVFB_PID" 2>/dev/null; then
-      echo "Xvfb did not start${number:+ on :$number}" >&2
-      rm -f "$fdfile"
-      COSMARA_XVFB_PID=
-      return 1
-    fi
+    kill -0 "$COSMARA_XVFB_PID" 2>/dev/null || break
     sleep 0.1
   done
   if [ ! -s "$fdfile" ]; then
-    echo "Xvfb did not become ready" >&2
+    echo "Xvfb did not start${number:+ on :$number}" >&2
     rm -f "$fdfile"
+    cosmara_stop_xvfb
     return 1
   fi
   export DISPLAY=":$(head -n1 "$fdfile")"
+  export COSMARA_XVFB_PID
   rm -f "$fdfile"
 }
 
 cosmara_stop_xvfb() {
+  local i
   if [ -n "${COSMARA_XVFB_PID:-}" ]; then
     kill "$COSMARA_XVFB_PID" 2>/dev/null || true
+    # A session started by another process (wine-session.sh) is no child of ours.
+    for i in $(seq 50); do
+      kill -0 "$COSMARA_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
     wait "$COSMARA_XVFB_PID" 2>/dev/null || true
     COSMARA_XVFB_PID=
   fi
@@ -81,30 +135,38 @@ cosmara_wine_vars() {
   export WINESERVER
 }
 
-cosmara_wine() {
-  "$WINE64" "$@"
-}
-
-# Makes the prefix at $1 unless it is already complete; "fresh" as $2 starts over.
-# Needs DISPLAY: the prefix's wineserver then belongs to that display. Every Wine program
-# here gets /dev/null for its standard handles: Wine's services, started by whichever
-# program comes first, inherit them and would otherwise hold our caller's output open.
+# Makes the prefix at $1 unless it is already complete with the same extra registry
+# values; "fresh" as $2 starts over. Extra values follow as KEY NAME TYPE DATA, four
+# words each. Needs DISPLAY: the prefix's wineserver then belongs to that display. Every
+# Wine program here gets /dev/null for its standard handles: Wine's services, started by
+# whichever program comes first, inherit them and would otherwise hold our caller's
+# output open.
 cosmara_make_prefix() {
-  local prefix=$1 mode=${2:-}
+  local prefix=$1 mode=${2:-} wanted
+  shift 2 || shift $#
   cosmara_wine_vars "$prefix"
-  if [ "$mode" = fresh ] || [ ! -f "$prefix/.cosmara-ready" ]; then
+  # A prefix made while 32-bit programs run has their side too; one made without it
+  # cannot start them later.
+  wanted=$(printf '%s\n' "32-bit: $([ "$(cosmara_i386_state)" = on ] && echo yes || echo no)" "$@")
+  if [ "$mode" = fresh ] || [ ! -f "$prefix/.cosmara-ready" ] ||
+     [ "$(cat "$prefix/.cosmara-ready")" != "$wanted" ]; then
     cosmara_stop_wine
     rm -rf "$prefix"
     mkdir -p "$(dirname "$prefix")"
     {
-      # The 64-bit loader cannot start the 32-bit rundll32 here; wineboot says so and
-      # carries on.
+      # Without 32-bit programs the 64-bit loader cannot start the 32-bit rundll32;
+      # wineboot says so and carries on.
       "$WINE64" wineboot -i || true
       # Without these an unhandled exception opens a crash dialog that waits for ever,
       # and without a window manager hiding a shown window stalls for two seconds.
       "$WINE64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
       "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
       "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' /f
+      local -a extra=("$@")
+      while [ ${#extra[@]} -ge 4 ]; do
+        "$WINE64" reg add "${extra[0]}" /v "${extra[1]}" /t "${extra[2]}" /d "${extra[3]}" /f
+        extra=("${extra[@]:4}")
+      done
       # The registry reaches the disk when the wineserver ends by itself.
       timeout 30 "$WINESERVER" -w || cosmara_stop_wine
     } </dev/null >/dev/null 2>&1
@@ -114,7 +176,7 @@ cosmara_make_prefix() {
       echo "making the Wine prefix $prefix failed" >&2
       return 1
     fi
-    touch "$prefix/.cosmara-ready"
+    printf '%s\n' "$wanted" >"$prefix/.cosmara-ready"
   fi
 }
 
@@ -145,4 +207,92 @@ cosmara_stop_wine() {
       kill -9 "$pid" 2>/dev/null || true
     done
   fi
+}
+
+# A whole session: Xvfb, prefix, wineserver and services. Options:
+#   --prefix DIR            the prefix (default $COSMARA_PREFIXES/session)
+#   --fresh                 make the prefix anew even if it is complete
+#   --display N             the display number (default: the first free one)
+#   --geometry WxH          the screen (default 1920x1080)
+#   --monitor NAME GEOMETRY a RandR monitor cut out of the screen, in xrandr's form
+#                           (W/mmWxH/mmH+X+Y); the first one given is the primary
+#   --reg KEY NAME TYPE DATA  a registry value the prefix is made with
+# Exports DISPLAY, WINEPREFIX, COSMARA_XVFB_PID and COSMARA_SESSION; on failure it stops
+# what it started and returns 1.
+cosmara_session_start() {
+  local prefix="$COSMARA_PREFIXES/session" fresh= number= geometry=1920x1080 output=screen
+  local -a monitors=() registry=()
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --prefix) prefix=$2; shift 2 ;;
+      --fresh) fresh=fresh; shift ;;
+      --display) number=$2; shift 2 ;;
+      --geometry) geometry=$2; shift 2 ;;
+      --monitor) monitors+=("$2" "$3"); shift 3 ;;
+      --reg) registry+=("$2" "$3" "$4" "$5"); shift 5 ;;
+      *) echo "cosmara_session_start: unknown option $1" >&2; return 1 ;;
+    esac
+  done
+  cosmara_start_xvfb "$number" "$geometry" || return 1
+  # Wine reads the monitors when its first process starts, so they come before it.
+  while [ ${#monitors[@]} -ge 2 ]; do
+    if ! xrandr --setmonitor "${monitors[0]}" "${monitors[1]}" "$output" >/dev/null; then
+      echo "xrandr could not make the monitor ${monitors[0]} ${monitors[1]}" >&2
+      cosmara_stop_xvfb
+      return 1
+    fi
+    output=none
+    monitors=("${monitors[@]:2}")
+  done
+  if ! cosmara_make_prefix "$prefix" "$fresh" "${registry[@]}" || ! cosmara_start_wine; then
+    cosmara_session_stop
+    return 1
+  fi
+  export COSMARA_SESSION="$DISPLAY $WINEPREFIX"
+}
+
+cosmara_session_stop() {
+  cosmara_stop_wine
+  cosmara_stop_xvfb
+  unset COSMARA_SESSION
+}
+
+# 32-bit programs, through the kernel's binfmt_misc and qemu-user: the entry is
+# machine-wide, and while it is on every fresh 64-bit prefix also builds its 32-bit side
+# under emulation (about 2 minutes more), so it is on only while 32-bit programs run.
+COSMARA_BINFMT=/proc/sys/fs/binfmt_misc
+# Prints "on", "off" or "missing".
+cosmara_i386_state() {
+  if [ -r "$COSMARA_BINFMT/qemu-i386" ]; then
+    head -n1 "$COSMARA_BINFMT/qemu-i386" | sed 's/enabled/on/; s/disabled/off/'
+  else
+    echo missing
+  fi
+}
+# cosmara_i386 setup: registers the entry where it is missing (it is then on); prints
+# why not and returns 1 where that cannot be done. cosmara_i386 on|off: turns it on or off.
+cosmara_i386() {
+  case $1 in
+    setup)
+      if [ ! -x /usr/bin/qemu-i386 ]; then
+        echo "qemu-i386 is not installed (package qemu-user)"
+        return 1
+      fi
+      if ! mountpoint -q "$COSMARA_BINFMT" &&
+         ! mount -t binfmt_misc binfmt_misc "$COSMARA_BINFMT" 2>/dev/null; then
+        echo "binfmt_misc cannot be mounted here"
+        return 1
+      fi
+      if [ ! -e "$COSMARA_BINFMT/qemu-i386" ] &&
+         ! echo ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' \
+           2>/dev/null >"$COSMARA_BINFMT/register"; then
+        echo "the qemu-i386 entry cannot be registered with binfmt_misc"
+        return 1
+      fi
+      ;;
+    on | off)
+      [ ! -e "$COSMARA_BINFMT/qemu-i386" ] ||
+        echo "$([ "$1" = on ] && echo 1 || echo 0)" 2>/dev/null >"$COSMARA_BINFMT/qemu-i386"
+      ;;
+  esac
 }

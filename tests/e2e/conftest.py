@@ -1,8 +1,10 @@
 """Runs the real Cosmara.scr under Wine on a virtual display and drives it as a person
 would: xdotool for keys and the mouse, the driver program for what a person sees.
 
-scripts/e2e.sh (and scripts/test.sh through it) provides DISPLAY and WINEPREFIX; the
-programs' paths can be overridden with COSMARA_SCR64, COSMARA_SCR32 and COSMARA_DRIVER.
+scripts/e2e.sh and scripts/test.sh run pytest inside a Wine session of their own (display,
+prefix, wineserver); run by itself, pytest starts one through scripts/wine-session.sh.
+WineSession starts further sessions for a test that needs another screen. The programs'
+paths can be overridden with COSMARA_SCR64, COSMARA_SCR32 and COSMARA_DRIVER.
 """
 import json
 import os
@@ -16,9 +18,11 @@ from pathlib import Path
 import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
-WINE64 = "/usr/lib/wine/wine64"
+# Every Windows program starts through the launcher, which owns the choice of Wine's
+# loader and the one retry of a start that Wine failed.
+WINE_RUN = ROOT / "scripts/wine-run.sh"
+WINE_SESSION = ROOT / "scripts/wine-session.sh"
 WINE32 = "/usr/lib/wine/wine"
-WINESERVER = "/usr/lib/wine/wineserver"
 
 SCR64 = Path(os.environ.get("COSMARA_SCR64", ROOT / "build/win64/app/Cosmara.scr"))
 SCR32 = Path(os.environ.get("COSMARA_SCR32", ROOT / "build/win32/app/Cosmara.scr"))
@@ -54,40 +58,85 @@ def wait_until(condition, what, timeout=TIMEOUT):
         if value:
             return value
         assert time.monotonic() < deadline, what
+        # A condition that only reads a file would otherwise keep a core busy, slowing the
+        # very programs it waits for.
+        time.sleep(0.03)
 
 
-def wine32_works():
+def wine32_missing():
+    """Why 32-bit programs cannot run here, or None when they can. The test command
+    gives its own reason when it could not set them up."""
+    if os.environ.get("COSMARA_NO_WINE32"):
+        return os.environ["COSMARA_NO_WINE32"]
     try:
-        return subprocess.run([WINE32, "--version"], capture_output=True, timeout=30).returncode == 0
-    except OSError:
-        return False
+        if subprocess.run([WINE32, "--version"], capture_output=True, timeout=60).returncode == 0:
+            return None
+    except (OSError, subprocess.TimeoutExpired):
+        pass
+    return "32-bit Wine cannot run on this machine (no qemu-i386 entry in binfmt_misc, or it is off)"
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "wine32: runs a 32-bit program (scripts/test.sh runs these apart)")
+
+
+def pytest_collection_modifyitems(items):
+    """Tests marked wine32 are skipped, with the reason, where 32-bit programs cannot run.
+    scripts/test.sh runs them on their own, in a session whose prefix has the 32-bit side."""
+    reason = None
+    for item in items:
+        if item.get_closest_marker("wine32"):
+            reason = reason or wine32_missing() or ""
+            if reason:
+                item.add_marker(pytest.mark.skip(reason=reason))
+
+
+class WineSession:
+    """A virtual display with a Wine prefix, its wineserver and services, as
+    scripts/wine-session.sh starts it: geometry, RandR monitors (name, xrandr geometry)
+    and registry values (key, name, type, data) the prefix is made with. `env` is the
+    environment that programs of the session run in."""
+
+    def __init__(self, prefix, geometry=None, monitors=(), registry=(), fresh=False):
+        args = ["--prefix", str(prefix)] + (["--geometry", geometry] if geometry else [])
+        args += ["--fresh"] if fresh else []
+        for name, where in monitors:
+            args += ["--monitor", name, where]
+        for value in registry:
+            args += ["--reg", *map(str, value)]
+        result = subprocess.run(["bash", str(WINE_SESSION), "start", *args], stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=600)
+        if result.returncode != 0:
+            raise RuntimeError(f"the Wine session did not start: {result.stderr.strip()}")
+        self.env = dict(os.environ)
+        self.env.update(line.split("=", 1) for line in result.stdout.splitlines() if "=" in line)
+
+    def stop(self):
+        subprocess.run(["bash", str(WINE_SESSION), "stop"], env=self.env, stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=120)
 
 
 class Driver:
-    """The project's own Win32 program that reads windows, pixels and system state."""
+    """The project's own Win32 program that reads windows, pixels and system state, in
+    the session whose environment is `env` (default: this process's)."""
+
+    def __init__(self, env=None):
+        self.env = env
 
     def run(self, *args, timeout=TIMEOUT, check=True):
-        result = self.start_once(args, timeout)
-        # Every way the driver itself fails prints something. A failure with no output at
-        # all is Wine failing to start the program (its own message is hidden by
-        # WINEDEBUG=-all); the scripts make that rare, and one more start settles it.
-        if result.returncode != 0 and not result.stdout and not result.stderr:
-            result = self.start_once(args, timeout)
+        # Files, not pipes: a Wine process may start Wine's own services, which inherit its
+        # handles and would keep a pipe open, and reading it to the end, for a long time.
+        # Regular files also let the launcher see whether Wine started the program at all.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            code = subprocess.run([str(WINE_RUN), str(DRIVER), *map(str, args)], stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=err, env=self.env, timeout=timeout + 10).returncode
+            out.seek(0)
+            err.seek(0)
+            result = subprocess.CompletedProcess(args, code, out.read().decode(), err.read().decode())
         if check and result.returncode != 0:
             raise AssertionError(f"driver {' '.join(map(str, args))} failed ({result.returncode}): "
                                  f"{result.stdout.strip()} {result.stderr.strip()}")
         return result
-
-    @staticmethod
-    def start_once(args, timeout):
-        # Files, not pipes: a Wine process may start Wine's own services, which inherit its
-        # handles and would keep a pipe open, and reading it to the end, for a long time.
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            code = subprocess.run([WINE64, str(DRIVER), *map(str, args)], stdin=subprocess.DEVNULL,
-                                  stdout=out, stderr=err, timeout=timeout + 10).returncode
-            out.seek(0)
-            err.seek(0)
-            return subprocess.CompletedProcess(args, code, out.read().decode(), err.read().decode())
 
     def json(self, *args, **kwargs):
         return json.loads(self.run(*args, **kwargs).stdout)
@@ -133,18 +182,33 @@ class Driver:
         return json.loads(result.stdout) if result.returncode == 0 else None
 
 
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=TIMEOUT)
+def xdotool(*args, env=None):
+    subprocess.run(["xdotool", *map(str, args)], check=True, env=env, timeout=TIMEOUT)
 
 
 class Process:
-    """A Wine program started in its own process group, so that nothing outlives a test."""
+    """A Wine program started through the launcher in its own process group, so that
+    nothing outlives a test."""
 
-    def __init__(self, command, cwd, log):
+    def __init__(self, program, args, cwd, log, env=None):
         self.log = log
         with open(log, "wb") as out:
-            self.popen = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
-                                          stderr=subprocess.STDOUT, start_new_session=True)
+            self.popen = subprocess.Popen([str(WINE_RUN), str(program), *map(str, args)], cwd=cwd,
+                                          stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                          env=env, start_new_session=True)
+
+    def wine_pid(self):
+        """The Wine process that runs the program: the launcher's child."""
+        def child():
+            for stat in Path("/proc").glob("[0-9]*/stat"):
+                try:
+                    fields = stat.read_text().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                if int(fields[1]) == self.popen.pid:
+                    return int(stat.parent.name)
+            return None
+        return wait_until(child, "the launcher started no Wine process")
 
     def running(self):
         return self.popen.poll() is None
@@ -166,18 +230,26 @@ class Process:
 
 
 @pytest.fixture(scope="session")
-def driver():
-    for name in ("DISPLAY", "WINEPREFIX"):
-        if not os.environ.get(name):
-            pytest.exit(f"{name} is not set: run the end-to-end tests through scripts/e2e.sh", 2)
+def wine_session():
+    """The Wine session the tests run in: the one of the script that runs pytest, or else
+    one of pytest's own (prefix build/wine/e2e, kept between runs), ended afterwards."""
+    if os.environ.get("COSMARA_SESSION"):
+        yield
+        return
+    session = WineSession(ROOT / "build/wine/e2e")
+    saved = dict(os.environ)
+    os.environ.update(session.env)
+    yield
+    session.stop()
+    os.environ.clear()
+    os.environ.update(saved)
+
+
+@pytest.fixture(scope="session")
+def driver(wine_session):
     if not DRIVER.exists():
         pytest.exit(f"{DRIVER} is missing: build the win64 preset", 2)
-    # One wineserver for the whole session: a program then starts in a few hundredths of
-    # a second instead of half a second or more.
-    # An already running server (exit code 2) serves as well.
-    subprocess.run([WINESERVER, "-p"], timeout=TIMEOUT)
-    yield Driver()
-    subprocess.run([WINESERVER, "-k"], timeout=TIMEOUT)
+    return Driver()
 
 
 @pytest.fixture
@@ -186,13 +258,13 @@ def launch(driver, tmp_path):
     file; everything started is killed afterwards and the system flag reset."""
     started = []
 
-    def start(program, *args, settings=None, wine=WINE64, cwd=None):
+    def start(program, *args, settings=None, cwd=None, env=None):
         # Another current directory may be given (a mount, say); the log stays here.
         folder = cwd or tmp_path
         if settings is not None:
             (folder / "Cosmara.ini").write_bytes(settings)
         log = tmp_path / f"{Path(program).stem}-{len(started)}.log"
-        process = Process([wine, str(program), *map(str, args)], cwd=folder, log=log)
+        process = Process(program, args, cwd=folder, log=log, env=env)
         started.append(process)
         return process
 

@@ -4,15 +4,11 @@ import subprocess
 
 import pytest
 
-from conftest import SCR32, SCR64
+from conftest import ROOT, SCR32, SCR64
 
-# Windows' own DLLs: a statically linked build must not need a single MinGW one
-# (libstdc++, libgcc, libwinpthread) beside it.
-SYSTEM_DLLS = {
-    "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "imm32.dll", "kernel32.dll",
-    "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll", "shlwapi.dll", "ucrtbase.dll",
-    "user32.dll", "uxtheme.dll", "version.dll", "winmm.dll",
-}
+# Windows' own DLLs, the one list that tests/ui/check_scr.sh reads as well.
+SYSTEM_DLLS = {line for line in (ROOT / "tests/windows-dlls.txt").read_text().split("\n")
+               if line and not line.startswith("#")}
 
 BUILDS = [
     pytest.param(SCR64, "x86_64-w64-mingw32-objdump", "pei-x86-64", id="win64"),

@@ -1,6 +1,7 @@
 """Command lines as the screen-saver host, a user or a broken shortcut may give them: which
-window each one opens, which message boxes it shows, that none of them hangs, and that
-every run ends with exit code 0.
+window each one opens (one form per process, beside the hidden application window),
+which message boxes it shows, that none of them hangs, and that every run ends with exit
+code 0.
 
 The arguments go from Python to Wine as a list, never through a shell; Wine joins them
 into the Windows command line, quoting any that hold blanks, and the program splits it
@@ -41,6 +42,9 @@ CASES = [
     ("/C", ["/C"], SETTINGS, []),
     ("/c:1234", ["/c:1234"], SETTINGS, []),
     ("/C:1234", ["/C:1234"], SETTINGS, []),
+    ("/a", ["/a"], SETTINGS, []),
+    ("-s", ["-s"], SETTINGS, []),
+    ("s", ["s"], SETTINGS, []),
     ("/s:1234", ["/s:1234"], SETTINGS, []),
     ("/sx", ["/sx"], SETTINGS, []),
     ("/p:1234", ["/p:1234"], SETTINGS, []),
@@ -85,11 +89,14 @@ def matches(message, expected):
 
 class Run:
     """What one run showed: its message boxes (caption, message), each answered with OK,
-    and the forms that appeared, each closed as soon as it was seen."""
+    and the forms that appeared, each closed as soon as it was seen; for each form, the
+    classes of its process's top-level forms and the captions of its application windows
+    at that moment."""
 
     def __init__(self, driver, process, host):
         self.boxes = []
         self.forms = []
+        self.process_windows = []
         seen = set()
         deadline = time.monotonic() + TIMEOUT
         while process.running():
@@ -107,6 +114,9 @@ class Run:
                     driver.run("press", window["hwnd"], "OK")
                 else:
                     self.forms.append((window["class"], window["parent"] == host))
+                    mine = driver.windows(pid=window["pid"])
+                    self.process_windows.append(([w["class"] for w in mine if w["class"] in FORMS],
+                                                 [w["text"] for w in mine if w["class"] == "TApplication"]))
                     if window["class"] == PREVIEW:
                         driver.run("post", window["hwnd"], WM_SYSCOMMAND, SC_CLOSE)
                     else:
@@ -142,3 +152,5 @@ def test_command_line(driver, launch, request, monkeypatch, args, form, messages
     else:
         # The preview lives inside the host; the other two are top-level windows.
         assert run.forms == [(form, form == PREVIEW)]
+        # Exactly one form per process: the preview, inside the host, is not top-level.
+        assert run.process_windows == [([] if form == PREVIEW else [form], ["Cosmara XE"])]

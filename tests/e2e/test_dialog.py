@@ -4,12 +4,11 @@ it writes to Cosmara.ini, and the window it keeps disabled while it is open."""
 import json
 import os
 import struct
-import subprocess
 import time
 
 import pytest
 
-from conftest import DRIVER, SCR64, SCREEN, TIMEOUT, WINE64, settings_file, wait_until, xdotool
+from conftest import DRIVER, SCR64, SCREEN, TIMEOUT, settings_file, wait_until, xdotool
 
 DIALOG = "TForm3"
 TITLE = "Cosmara XE"
@@ -88,8 +87,8 @@ class Dialog:
             wait_until(lambda: self.focus() != focus, "Tab did not move the focus")
         assert self.focus() == control["hwnd"], f"Tab never reached {control['class']}"
 
-    def closes(self):
-        code = self.process.wait()
+    def closes(self, timeout=TIMEOUT):
+        code = self.process.wait(timeout)
         assert code is not None, "the dialog did not close"
         return code
 
@@ -122,9 +121,9 @@ def coloured(picture):
 
 @pytest.fixture
 def dialog(driver, launch, tmp_path):
-    def start(settings=None):
-        process = launch(SCR64, settings=settings)
-        window = driver.find(DIALOG)
+    def start(settings=None, program=SCR64, timeout=TIMEOUT):
+        process = launch(program, settings=settings)
+        window = driver.find(DIALOG, timeout=timeout)
         assert window, f"no settings dialog appeared; output: {process.output()}"
         opened = Dialog(driver, process, window, tmp_path)
         opened.settle()
@@ -295,20 +294,12 @@ def test_closing_without_ok_writes_nothing(dialog, before, close):
     assert not (opened.folder / "Cosmara.ini.tmp").exists()
 
 
-def test_caption_is_settings_until_the_first_tick(driver, launch, tmp_path):
-    out = tmp_path / "captions.json"
-    with open(out, "wb") as sink:
-        watcher = subprocess.Popen([WINE64, str(DRIVER), "captions", DIALOG, "5000"], stdout=sink,
-                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
-    try:
-        wait_until(lambda: out.read_text().startswith("ready"), "the caption watcher did not start")
-        process = launch(SCR64)
-        assert watcher.wait(timeout=TIMEOUT + 10) == 0, out.read_text()
-    finally:
-        if watcher.poll() is None:
-            os.killpg(watcher.pid, 9)
-            watcher.wait()
-    captions = json.loads(out.read_text().splitlines()[1])
+def test_caption_is_settings_until_the_first_tick(driver, launch):
+    watcher = launch(DRIVER, "captions", DIALOG, 5000)
+    wait_until(lambda: watcher.output().startswith("ready"), "the caption watcher did not start")
+    process = launch(SCR64)
+    assert watcher.wait(timeout=TIMEOUT + 10) == 0, watcher.output()
+    captions = json.loads(watcher.output().splitlines()[1])
     assert captions == ["Settings", "About " + TITLE]
     window = driver.find(DIALOG)
     driver.close(window["hwnd"])

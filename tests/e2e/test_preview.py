@@ -7,7 +7,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import DRIVER, SCR64, Running, settings_file, wait_until, xdotool
+from conftest import DRIVER, SCR64, TIMEOUT, Running, settings_file, wait_until, xdotool
 
 WS_CHILD = 0x40000000
 WS_POPUP = 0x80000000
@@ -64,19 +64,19 @@ class Preview(Running):
 
 @pytest.fixture
 def host(driver, launch):
-    def start(x=200, y=150, width=152, height=112, frame="popup"):
-        return Host(driver, launch(DRIVER, "host", 120, x, y, width, height, frame))
+    def start(x=200, y=150, width=152, height=112, frame="popup", seconds=120):
+        return Host(driver, launch(DRIVER, "host", seconds, x, y, width, height, frame))
 
     return start
 
 
 @pytest.fixture
 def preview(driver, launch, host):
-    def start(where=None, settings=LIGHT, program=SCR64, switch="/p", **kwargs):
+    def start(where=None, settings=LIGHT, program=SCR64, switch="/p", timeout=TIMEOUT, **kwargs):
         where = where or host()
         process = launch(program, switch, where.hwnd, settings=settings, **kwargs)
         shown = wait_until(lambda: [w for w in where.previews() if w["visible"]] or not process.running(),
-                           "no preview appeared in the host")
+                           "no preview appeared in the host", timeout=timeout)
         assert process.running(), f"the preview ended at once; output: {process.output()}"
         assert len(shown) == 1, "more than one preview window"
         running = Preview(driver, process, shown[0])
@@ -105,7 +105,7 @@ def message_boxes(driver, count, press=True):
 
 
 def rss_kib(process):
-    for line in Path(f"/proc/{process.popen.pid}/status").read_text().splitlines():
+    for line in Path(f"/proc/{process.wine_pid()}/status").read_text().splitlines():
         if line.startswith("VmRSS:"):
             return int(line.split()[1])
     raise AssertionError("no VmRSS for the preview's process")

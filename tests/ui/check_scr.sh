@@ -1,10 +1,12 @@
 #!/bin/sh
 # Static checks of the built Cosmara.scr that need no Windows: a GUI program
-# that imports nothing but Windows' own DLLs (all else is linked in).
+# that imports nothing but Windows' own DLLs (all else is linked in), as listed in
+# tests/windows-dlls.txt.
 # Usage: check_scr.sh OBJDUMP Cosmara.scr
 set -eu
 objdump=$1
 scr=$2
+allowed="$(dirname "$0")/../windows-dlls.txt"
 headers=$("$objdump" -p "$scr")
 
 if ! printf '%s\n' "$headers" | grep -q 'Subsystem.*(Windows GUI)'; then
@@ -19,13 +21,16 @@ if [ -z "$dlls" ]; then
 fi
 status=0
 for dll in $dlls; do
-  case $(printf '%s' "$dll" | tr 'A-Z' 'a-z') in
-    kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | advapi32.dll | comctl32.dll | \
-    shell32.dll | ole32.dll | oleaut32.dll | uxtheme.dll | version.dll | ntdll.dll)
-      echo "imports $dll" ;;
+  name=$(printf '%s' "$dll" | tr 'A-Z' 'a-z')
+  case $name in
+    api-ms-win-*) echo "imports $dll" ;;
     *)
-      echo "imports $dll, which is not part of Windows"
-      status=1 ;;
+      if grep -v '^#' "$allowed" | grep -qxF "$name"; then
+        echo "imports $dll"
+      else
+        echo "imports $dll, which is not part of Windows"
+        status=1
+      fi ;;
   esac
 done
 exit $status
