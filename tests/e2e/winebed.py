@@ -1,38 +1,21 @@
 """A test bed of its own for tests that need a display the shared one is not: one Xvfb of a
-given size, cut into monitors with RandR 1.5, and a Wine prefix with settings of its own.
-Each display gets a wineserver of its own (one must never serve two displays); the prefix
-is kept between runs under build/wine/.
+given size, cut into monitors with RandR 1.5, and a Wine prefix with settings of its own,
+started by the same session owner as every other (scripts/wine-session.sh), so each
+display gets a wineserver of its own (one must never serve two displays). The prefix is
+kept between runs under build/wine/ and made again when its registry values change.
 
 Wine reads the monitors through its Xinerama path (UseXRandR=N): its default XRandR path
 sees one monitor however the screen is cut.
 """
 import json
 import os
-import platform
 import signal
 import struct
 import subprocess
 import tempfile
-import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
-WINE64 = "/usr/lib/wine/wine64"
-WINESERVER = "/usr/lib/wine/wineserver"
-SCR64 = Path(os.environ.get("COSMARA_SCR64", ROOT / "build/win64/app/Cosmara.scr"))
-DRIVER = Path(os.environ.get("COSMARA_DRIVER", ROOT / "build/win64/tests/e2e/cosmara_driver.exe"))
-TIMEOUT = 20
-# Without address randomization, as the scripts start Wine (see scripts/wine-env.sh).
-NO_ASLR = ["setarch", platform.machine(), "-R"]
-
-
-def wait_until(condition, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        assert time.monotonic() < deadline, what
+from conftest import DRIVER, ROOT, SCR64, TIMEOUT, WINE_RUN, WineSession, wait_until
 
 
 class Shot:
@@ -102,64 +85,16 @@ class Bed:
     def __init__(self, screen, heads, prefix, registry, workdir):
         self.workdir = Path(workdir)
         self.started = []
-        self.xvfb = None
-        self.env = None
-        self._start_xvfb(screen)
-        try:
-            for index, (name, width, height, x, y) in enumerate(heads):
-                subprocess.run(["xrandr", "--setmonitor", name,
-                                f"{width}/{width // 4}x{height}/{height // 4}+{x}+{y}",
-                                "screen" if index == 0 else "none"],
-                               env=self.env, check=True, timeout=TIMEOUT, capture_output=True)
-            self._prefix(Path(prefix), registry)
-            subprocess.run([WINESERVER, "-p"], env=self.env, timeout=TIMEOUT, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        except BaseException:
-            self.close()
-            raise
-
-    def _start_xvfb(self, screen):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-screen", "0", f"{screen[0]}x{screen[1]}x24", "-wr", "-noreset",
-                                      "-nolisten", "tcp", "-displayfd", str(write)], pass_fds=(write,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as numbers:
-            number = numbers.readline().strip()
-        assert number, "Xvfb did not start"
-        self.env = dict(os.environ, DISPLAY=f":{number}", WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                        WINELOADER=WINE64, WINESERVER=WINESERVER)
-
-    def _prefix(self, prefix, registry):
-        self.env["WINEPREFIX"] = str(prefix)
-        ready = prefix / ".cosmara-ready"
-        if ready.exists():
-            return
-        subprocess.run(["rm", "-rf", str(prefix)], check=True)
-        prefix.parent.mkdir(parents=True, exist_ok=True)
-        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(NO_ASLR + [WINE64, "wineboot", "-i"], env=self.env, timeout=600, **quiet)
-        entries = [("HKCU\\Software\\Wine\\WineDbg", "ShowCrashDialog", "REG_DWORD", "0"),
-                   ("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N")] + list(registry)
-        for key, name, kind, value in entries:
-            subprocess.run(NO_ASLR + [WINE64, "reg", "add", key, "/v", name, "/t", kind, "/d", value, "/f"],
-                           env=self.env, timeout=120, check=True, **quiet)
-        # The registry reaches the disk when the wineserver ends.
-        subprocess.run([WINESERVER, "-k"], env=self.env, timeout=TIMEOUT, **quiet)
-        wait_until(lambda: subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60).returncode == 0,
-                   "the wineserver did not end")
-        ready.touch()
+        monitors = [(name, f"{width}/{width // 4}x{height}/{height // 4}+{x}+{y}")
+                     for name, width, height, x, y in heads]
+        self.session = WineSession(prefix, geometry=f"{screen[0]}x{screen[1]}", monitors=monitors,
+                                   registry=registry)
+        self.env = self.session.env
 
     def close(self):
         for process in self.started:
             process.kill()
-        if self.env and "WINEPREFIX" in self.env:
-            subprocess.run([WINESERVER, "-k"], env=self.env, timeout=TIMEOUT, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if self.xvfb:
-            self.xvfb.terminate()
-            self.xvfb.wait(timeout=TIMEOUT)
-            self.xvfb = None
+        self.session.stop()
 
     def start(self, program, *args, settings=None, debug=None, folder=None):
         """Starts a Wine program in `folder` (default: a fresh one), with the settings file
@@ -170,13 +105,13 @@ class Bed:
             (folder / "Cosmara.ini").write_bytes(settings)
         env = dict(self.env, WINEDEBUG=debug) if debug else self.env
         log = folder / f"{Path(program).stem}-{len(self.started)}.log"
-        process = Process(NO_ASLR + [WINE64, str(program), *map(str, args)], folder, env, log)
+        process = Process([str(WINE_RUN), str(program), *map(str, args)], folder, env, log)
         self.started.append(process)
         return process
 
     def driver(self, *args, timeout=TIMEOUT, check=True):
         with tempfile.TemporaryFile() as out:
-            code = subprocess.run(NO_ASLR + [WINE64, str(DRIVER), *map(str, args)], env=self.env,
+            code = subprocess.run([str(WINE_RUN), str(DRIVER), *map(str, args)], env=self.env,
                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
                                   timeout=timeout + 10).returncode
             out.seek(0)
@@ -187,7 +122,7 @@ class Bed:
 
     def sync(self, hwnd):
         """Whether the window is there and its thread back in its message loop."""
-        return subprocess.run(NO_ASLR + [WINE64, str(DRIVER), "sync", str(hwnd)], env=self.env,
+        return subprocess.run([str(WINE_RUN), str(DRIVER), "sync", str(hwnd)], env=self.env,
                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                               timeout=TIMEOUT + 10).returncode == 0
 
