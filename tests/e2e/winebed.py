@@ -8,14 +8,12 @@ Wine reads the monitors through its Xinerama path (UseXRandR=N): its default XRa
 sees one monitor however the screen is cut.
 """
 import json
-import os
-import signal
 import struct
 import subprocess
 import tempfile
 from pathlib import Path
 
-from conftest import DRIVER, ROOT, SCR64, TIMEOUT, WINE_RUN, WineSession, wait_until
+from conftest import DRIVER, ROOT, SCR64, TIMEOUT, WINE_RUN, Process, WineSession, wait_until
 
 
 class Shot:
@@ -51,33 +49,6 @@ class Shot:
         return {"white": white, "black": black, "lit": lit, "centre": centre}
 
 
-class Process:
-    """A Wine program in a process group of its own, output to a file."""
-
-    def __init__(self, command, cwd, env, log):
-        self.log = log
-        with open(log, "wb") as out:
-            self.popen = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                                          stderr=subprocess.STDOUT, start_new_session=True)
-
-    def running(self):
-        return self.popen.poll() is None
-
-    def wait(self, timeout=TIMEOUT):
-        try:
-            return self.popen.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None
-
-    def output(self):
-        return Path(self.log).read_text(errors="replace")
-
-    def kill(self):
-        if self.running():
-            os.killpg(self.popen.pid, signal.SIGKILL)
-            self.popen.wait(timeout=TIMEOUT)
-
-
 class Bed:
     """Xvfb of `screen` size cut into `heads` (name, width, height, x, y; the first is the
     primary), and the Wine prefix `prefix` with `registry` entries (key, name, type, value)."""
@@ -105,7 +76,7 @@ class Bed:
             (folder / "Cosmara.ini").write_bytes(settings)
         env = dict(self.env, WINEDEBUG=debug) if debug else self.env
         log = folder / f"{Path(program).stem}-{len(self.started)}.log"
-        process = Process([str(WINE_RUN), str(program), *map(str, args)], folder, env, log)
+        process = Process(program, args, folder, log, env=env)
         self.started.append(process)
         return process
 
