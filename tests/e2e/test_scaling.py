@@ -114,9 +114,11 @@ def test_the_saver_picture_has_the_monitor_full_size_in_pixels(bed):
                         "no saver")[0]
     assert window["rect"] == [0, 0, *SCREEN] and window["client"] == list(SCREEN)
     # Stars fly straight out to every edge: a picture smaller than the monitor would
-    # leave the far edges without any.
+    # leave the far edges without any. One that Windows had scaled for 144 pixels per
+    # inch would end at two thirds of the screen; 90 % leaves room for where 600 stars
+    # happen to be in the shots taken (97 % once failed at 96.2 %).
     right = bottom = 0
-    for _ in range(12):
+    for _ in range(30):
         seen = bed.shot()
         assert seen.region((0, 0, *SCREEN))["white"] == 0, "the desktop shows"
         for y in range(SCREEN[1] - 1, -1, -1):
@@ -129,9 +131,9 @@ def test_the_saver_picture_has_the_monitor_full_size_in_pixels(bed):
             start = y * SCREEN[0] * 3
             row = seen.data[start:start + SCREEN[0] * 3].rstrip(b"\0")
             right = max(right, (len(row) - 1) // 3)
-        if right >= SCREEN[0] * 0.97 and bottom >= SCREEN[1] * 0.97:
+        if right >= SCREEN[0] * 0.9 and bottom >= SCREEN[1] * 0.9:
             break
-    assert right >= SCREEN[0] * 0.97 and bottom >= SCREEN[1] * 0.97, f"stars reach only {right},{bottom}"
+    assert right >= SCREEN[0] * 0.9 and bottom >= SCREEN[1] * 0.9, f"stars reach only {right},{bottom}"
     bed.xdotool("key", "Escape")
     assert process.wait() == 0
 
