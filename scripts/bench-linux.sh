@@ -6,7 +6,7 @@
 # busy moment of the machine does not fall on one of them only.
 #   scripts/bench-linux.sh [seconds per measurement, default 10] [rounds, default 2]
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/linux-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cd "$COSMARA_ROOT"
 seconds=${1:-10}
 rounds=${2:-2}
@@ -17,12 +17,11 @@ cmake --build --preset linux -j2 --target cosmara cosmara_whole_frames
 hacks=/usr/libexec/xscreensaver
 bin=build/linux/linux
 
-trap cosmara_linux_stop_xvfb EXIT
-cosmara_linux_start_xvfb 1920x1080x24
-xvfb=$COSMARA_LINUX_XVFB_PID
+trap cosmara_stop_xvfb EXIT
+cosmara_start_xvfb "" 1920x1080
+xvfb=$COSMARA_XVFB_PID
 tick=$(getconf CLK_TCK)
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 subjects=(
   "wormhole|$hacks/wormhole --root -delay 40000"
@@ -43,9 +42,9 @@ for round in $(seq "$rounds"); do
     $command >/dev/null 2>&1 &
     pid=$!
     sleep 3 # start-up and the first frames are not what is measured
-    h0=$(cpu_ticks "$pid"); s0=$(cpu_ticks "$xvfb")
+    h0=$(cosmara_cpu_ticks "$pid"); s0=$(cosmara_cpu_ticks "$xvfb")
     sleep "$seconds"
-    h1=$(cpu_ticks "$pid"); s1=$(cpu_ticks "$xvfb")
+    h1=$(cosmara_cpu_ticks "$pid"); s1=$(cosmara_cpu_ticks "$xvfb")
     kill "$pid"; wait "$pid" 2>/dev/null || true
     hack_ticks[$name]=$(( ${hack_ticks[$name]:-0} + h1 - h0 ))
     server_ticks[$name]=$(( ${server_ticks[$name]:-0} + s1 - s0 ))

@@ -5,7 +5,7 @@
 # the root window of a virtual display for a few seconds and leaves a screenshot
 # in build/run/linux.png.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/linux-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cd "$COSMARA_ROOT"
 
 bash scripts/setup.sh
@@ -19,8 +19,8 @@ fi
 
 seconds=${COSMARA_RUN_SECONDS:-4}
 shot="$COSMARA_ROOT/build/run/linux.png"
-trap cosmara_linux_stop_xvfb EXIT
-cosmara_linux_start_xvfb 1920x1080x24
+trap cosmara_stop_xvfb EXIT
+cosmara_start_xvfb "" 1920x1080
 [ $# -gt 0 ] || set -- --root
 echo "no DISPLAY: running cosmara $* on the virtual display $DISPLAY for $seconds s"
 "$hack" "$@" &
