@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Rect.h"
+
 // 0x00BBGGRR: red in the low byte, as brushes, pens and fonts take it. A pixel
 // in a 32-bit bitmap row is stored the other way round: blue, green, red, 0.
 using TColor = int32_t;
@@ -13,11 +15,3 @@ constexpr uint32_t PixelFromColor(TColor c)
 {
     return ((uint32_t(c) & 0xFF) << 16) | (uint32_t(c) & 0xFF00) | ((uint32_t(c) >> 16) & 0xFF);
 }
-
-struct TRect {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-};
-
-inline TRect Rect(int left, int top, int right, int bottom) { return TRect{left, top, right, bottom}; }
