@@ -12,7 +12,9 @@ need=(cmake g++ make ninja-build pkg-config python3
       clang libclang-rt-14-dev llvm procps
       python3-pytest
       libx11-dev libxext-dev dpkg-dev x11-utils
-      xscreensaver xscreensaver-data xscreensaver-data-extra)
+      xscreensaver xscreensaver-data xscreensaver-data-extra
+      file lintian devscripts groff-base man-db
+      g++-aarch64-linux-gnu libx11-dev:arm64 libxext-dev:arm64)
 
 missing=()
 for p in "${need[@]}"; do
@@ -23,10 +25,12 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 # wine32 must be present before any Wine prefix is made, so the i386 architecture
-# comes first.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
-fi
+# comes first; arm64 is for the Linux edition's cross build.
+for arch in i386 arm64; do
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    dpkg --add-architecture "$arch"
+  fi
+done
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
