@@ -57,7 +57,7 @@ void TCosmara::SaveSettings()
     file.reset();
     if (!written) {
         DeleteFileQuietly(temporary);
-        throw EWriteError(L"Cannot write file \"" + ExpandFileName(target) + L"\". " + SysErrorMessage(code));
+        throw EWriteError(FileErrorMessage(L"write", target, code));
     }
     try {
         ReplaceFile(temporary, target);

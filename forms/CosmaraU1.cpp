@@ -53,11 +53,9 @@ void TForm1::Design()
     OnShow = Method(this, &TForm1::FormShow);
 
     Timer1 = AddTimer();
-    Timer1->SetInterval(40);
-    Timer1->OnTimer = Method(this, &TForm1::Timer1Timer);
-
     Image1 = AddImage();
-    Image1->Align = alClient;
+    View.Place(Image1, Timer1);
+    Timer1->OnTimer = Method(this, &TForm1::Timer1Timer);
     Image1->Cursor = crNone;
     Image1->OnMouseDown = Method(this, &TForm1::Image1MouseDown);
     Image1->OnMouseMove = Method(this, &TForm1::Image1MouseMove);
@@ -74,7 +72,7 @@ void TForm1::FormCreate(TObject*)
     // The flag goes on before the star field exists, so it is on even when
     // making the field fails; the main form is made before any other window.
     if (!FMain) (void)SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
-    Sky = std::make_unique<TCosmara>(Image1);
+    View.MakeSky();
 }
 
 void TForm1::FormDestroy(TObject*)
@@ -91,16 +89,13 @@ void TForm1::FormDestroy(TObject*)
 // main form, shown last, is the active window that takes the keys.
 void TForm1::FormShow(TObject*)
 {
-    (void)ShowWindow(Application->Handle(), SW_HIDE);
+    TStarView::HideApplicationWindow();
     if (!FMain) LayOut(Monitors());
 }
 
 // Without a star field (making it failed) the window stays black and still
 // closes on input.
-void TForm1::FormResize(TObject*)
-{
-    if (Sky) Sky->Resize();
-}
+void TForm1::FormResize(TObject*) { View.Resize(); }
 
 void TForm1::FormKeyDown(TObject*, WORD&, TShiftState) { Main().Close(); }
 
@@ -116,10 +111,7 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int, int)
     if (main.MouseMoves > 10) main.Close();
 }
 
-void TForm1::Timer1Timer(TObject*)
-{
-    if (Sky) Sky->DrawFrame();
-}
+void TForm1::Timer1Timer(TObject*) { View.DrawFrame(); }
 
 void TForm1::SaverWndProc(TMessage& message)
 {

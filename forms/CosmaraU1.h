@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/TCosmara.h"
+#include "forms/StarView.h"
 #include "ui/Forms.h"
 
 class TForm1 : public TForm {
@@ -17,9 +18,11 @@ public:
     // The window for one more monitor, given in virtual-screen coordinates.
     TForm1(TForm1* main, const TRect& monitor);
 
+    // The picture, the timer and the star field, shown as the other forms show them.
+    TStarView View;
     TTimer* Timer1;
     TImageControl* Image1;
-    std::unique_ptr<TCosmara> Sky;
+    std::unique_ptr<TCosmara>& Sky = View.Sky;
     // Mouse-move events over any of the saver's windows since it started;
     // counted on the main form.
     int32_t MouseMoves = 0;

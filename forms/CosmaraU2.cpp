@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "system/Exceptions.h"
 #include "system/SysUtils.h"
 #include "ui/Application.h"
 
@@ -30,11 +29,9 @@ TForm2::TForm2(TComponent* owner) : TForm(owner, L"TForm2")
     OnShow = Method(this, &TForm2::FormShow);
 
     Timer1 = AddTimer();
-    Timer1->SetInterval(40);
-    Timer1->OnTimer = Method(this, &TForm2::Timer1Timer);
-
     Image1 = AddImage();
-    Image1->Align = alClient;
+    View.Place(Image1, Timer1);
+    Timer1->OnTimer = Method(this, &TForm2::Timer1Timer);
 }
 
 void TForm2::FormCreate(TObject*)
@@ -42,7 +39,7 @@ void TForm2::FormCreate(TObject*)
     // A window handle fits in 32 bits, also in a 64-bit process; Windows
     // widens it with its sign.
     const HWND host = reinterpret_cast<HWND>(static_cast<intptr_t>(StrToInt(ParamStr(2))));
-    Sky = std::make_unique<TCosmara>(Image1);
+    View.MakeSky();
     SetParentWindow(host);
     WindowProc = Method(this, &TForm2::PreviewWndProc);
 
@@ -62,7 +59,7 @@ void TForm2::FormCreate(TObject*)
 
 void TForm2::FormDestroy(TObject*)
 {
-    if (FWatching) (void)KillTimer(Application->Handle(), reinterpret_cast<UINT_PTR>(this));
+    HostWatch.reset();
     Sky.reset();
 }
 
@@ -71,7 +68,7 @@ void TForm2::FormDestroy(TObject*)
 // ever shows, instead of leaving a black square on the desktop.
 void TForm2::FormShow(TObject*)
 {
-    (void)ShowWindow(Application->Handle(), SW_HIDE);
+    TStarView::HideApplicationWindow();
     if (!Sky || !HostAlive()) {
         Close();
         return;
@@ -79,19 +76,18 @@ void TForm2::FormShow(TObject*)
     // A host whose process dies can take our window down with its own without
     // a WM_DESTROY ever reaching us, and Timer1, which ticks on our window, goes
     // with it. The host is watched from the application's window, which stays.
-    if (!SetTimer(Application->Handle(), reinterpret_cast<UINT_PTR>(this), HostCheckInterval, &TForm2::WatchHost))
-        throw EOutOfResources(L"Not enough timers available");
-    FWatching = true;
+    HostWatch = Application->NewTimer();
+    HostWatch->OnTimer = Method(this, &TForm2::HostWatchTimer);
+    HostWatch->SetInterval(HostCheckInterval);
 }
 
-void TForm2::FormResize(TObject*)
-{
-    if (Sky) Sky->Resize();
-}
+void TForm2::FormResize(TObject*) { View.Resize(); }
 
-void TForm2::Timer1Timer(TObject*)
+void TForm2::Timer1Timer(TObject*) { View.DrawFrame(); }
+
+void TForm2::HostWatchTimer(TObject*)
 {
-    if (Sky) Sky->DrawFrame();
+    if (!HostAlive()) Close();
 }
 
 void TForm2::PreviewWndProc(TMessage& message)
@@ -108,15 +104,3 @@ void TForm2::PreviewWndProc(TMessage& message)
 }
 
 bool TForm2::HostAlive() const { return ParentWindow() && IsWindow(ParentWindow()); }
-
-// Called by DispatchMessage, not through the window procedure, so it keeps
-// exceptions from unwinding into Windows itself.
-void CALLBACK TForm2::WatchHost(HWND, UINT, UINT_PTR id, DWORD)
-{
-    TForm2* form = reinterpret_cast<TForm2*>(id);
-    try {
-        if (!form->HostAlive()) form->Close();
-    } catch (...) {
-        Application->HandleException(form);
-    }
-}

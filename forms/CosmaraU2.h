@@ -5,27 +5,31 @@
 #include <memory>
 
 #include "engine/TCosmara.h"
+#include "forms/StarView.h"
 #include "ui/Forms.h"
 
 class TForm2 : public TForm {
 public:
     explicit TForm2(TComponent* owner);
 
+    // The picture, the timer and the star field, shown as the other forms show them.
+    TStarView View;
     TTimer* Timer1;
     TImageControl* Image1;
-    std::unique_ptr<TCosmara> Sky;
+    std::unique_ptr<TCosmara>& Sky = View.Sky;
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);
     void FormShow(TObject* sender);
     void FormResize(TObject* sender);
     void Timer1Timer(TObject* sender);
+    void HostWatchTimer(TObject* sender);
     void PreviewWndProc(TMessage& message);
 
 private:
     bool HostAlive() const;
-    static void CALLBACK WatchHost(HWND window, UINT msg, UINT_PTR id, DWORD time);
-    bool FWatching = false;
+    // Ticks on the application's window while the preview is shown.
+    std::unique_ptr<TTimer> HostWatch;
 };
 
 extern TForm2* Form2;

@@ -65,10 +65,8 @@ TForm3::TForm3(TComponent* owner) : TForm(owner, L"TForm3")
     Panel2->BevelInner = bvNone;
     Image1 = Panel2->AddImage();
     Image1->SetBounds(1, 1, 335, 199);
-    Image1->Align = alClient;
-
     Timer1 = AddTimer();
-    Timer1->SetInterval(40);
+    View.Place(Image1, Timer1);
     Timer1->OnTimer = Method(this, &TForm3::Timer1Timer);
 
     BitBtn2 = AddControl<TBitBtn>(this);
@@ -119,7 +117,7 @@ void TForm3::FormCreate(TObject*)
     // in front they fail and change nothing.
     (void)EnableWindow(PrevForeground, FALSE);
     try {
-        Sky = std::make_unique<TCosmara>(Image1);
+        View.MakeSky();
     } catch (...) {
         // The dialog is the one place to mend a file whose stars cannot be
         // made: after the error it starts from the file's two flags and the
@@ -134,7 +132,7 @@ void TForm3::FormCreate(TObject*)
             // Not even the flags can be read: the defaults stand, and the
             // error shown above says why.
         }
-        Sky = std::make_unique<TCosmara>(Image1, settings);
+        View.MakeSky(settings);
     }
     CheckBox1->SetChecked(Sky->IsColored());
     CheckBox2->SetChecked(Sky->IsRotating());
@@ -153,7 +151,7 @@ void TForm3::FormDestroy(TObject*)
 
 void TForm3::FormShow(TObject*)
 {
-    (void)ShowWindow(Application->Handle(), SW_HIDE); // returns the previous state, not success
+    TStarView::HideApplicationWindow();
     // Without a star field (not even the one from the defaults could be
     // made, and the user has been told) there is nothing to set or save:
     // only Cancel is left.
@@ -165,10 +163,7 @@ void TForm3::FormShow(TObject*)
     }
 }
 
-void TForm3::FormResize(TObject*)
-{
-    if (Sky) Sky->Resize();
-}
+void TForm3::FormResize(TObject*) { View.Resize(); }
 
 void TForm3::CheckBox1Click(TObject*)
 {
@@ -202,6 +197,6 @@ void TForm3::BitBtn2Click(TObject*) { Close(); }
 void TForm3::Timer1Timer(TObject*)
 {
     if (!Sky) return;
-    Sky->DrawFrame();
+    View.DrawFrame();
     UpdateAboutTexts();
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/TCosmara.h"
+#include "forms/StarView.h"
 #include "ui/Buttons.h"
 #include "ui/Forms.h"
 #include "ui/Panel.h"
@@ -19,6 +20,8 @@ class TForm3 : public TForm {
 public:
     explicit TForm3(TComponent* owner);
 
+    // The preview's picture, timer and star field, shown as the other forms show them.
+    TStarView View;
     TBitBtn* BitBtn1;
     TSpeedButton* SpeedButton2;
     TSpeedButton* SpeedButton3;
@@ -37,7 +40,7 @@ public:
     TTrackBar* TrackBar1;
     TLabel* Label1;
     HWND PrevForeground = nullptr;
-    std::unique_ptr<TCosmara> Sky;
+    std::unique_ptr<TCosmara>& Sky = View.Sky;
     std::wstring CreditLine1;
     std::wstring CreditLine2;
 

@@ -77,7 +77,7 @@ void* TBitmap::DC()
     if (!FMemory) FMemory.reset(new TBitmapMemory);
     if (!FMemory->DC) {
         HDC dc = CreateCompatibleDC(nullptr);
-        if (!dc) throw EOutOfResources(L"Out of system resources");
+        CheckOS(dc != nullptr, "CreateCompatibleDC");
         FMemory->DC = dc;
         if (FMemory->Section) FMemory->OldBitmap = SelectObject(dc, FMemory->Section);
     }

@@ -52,14 +52,14 @@ private:
 const CircleTable kCircles;
 } // namespace
 
+TRect TCanvas::Bounds() const { return Rect(0, 0, FBitmap.Width(), FBitmap.Height()); }
+
 void TCanvas::FillRect(const TRect& r)
 {
-    const int left = std::max(r.Left, 0);
-    const int top = std::max(r.Top, 0);
-    const int right = std::min(r.Right, FBitmap.Width());
-    const int bottom = std::min(r.Bottom, FBitmap.Height());
+    const TRect area = Intersect(r, Bounds());
     const uint32_t pixel = PixelFromColor(Brush.Color);
-    for (int y = top; y < bottom && left < right; ++y) FillSpan(FBitmap.Row(y), left, right, pixel);
+    if (!area.Empty())
+        for (int y = area.Top; y < area.Bottom; ++y) FillSpan(FBitmap.Row(y), area.Left, area.Right, pixel);
     Changed();
 }
 
@@ -89,8 +89,10 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     if (w <= 0 || h <= 0) return;
     const uint32_t fill = PixelFromColor(Brush.Color);
     const uint32_t outline = PixelFromColor(Pen.Color);
-    const int top = std::max(y1, 0);
-    const int bottom = std::min(y2, FBitmap.Height());
+    // Every row's span lies inside the box: a box off the bitmap draws nothing.
+    const TRect visible = Intersect(Rect(x1, y1, x2, y2), Bounds());
+    const int top = visible.Top;
+    const int bottom = visible.Empty() ? top : visible.Bottom;
 
     if (w == h && w % 2 == 0 && w / 2 <= kTableRadius) {
         const int r = int(w / 2);

@@ -69,6 +69,7 @@ private:
         if (OnChange) OnChange();
     }
     void FlushGdiNow();
+    TRect Bounds() const;
     void EllipseRow(int y, int from, int to, bool edgeRow, uint32_t fill, uint32_t outline);
 
     TBitmap& FBitmap;

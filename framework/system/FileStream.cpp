@@ -4,9 +4,10 @@
 #include "system/Platform.h"
 #include "system/SysUtils.h"
 
-namespace {
-std::wstring Reason(unsigned long code) { return SysErrorMessage(code); }
-} // namespace
+std::wstring FileErrorMessage(const wchar_t* action, const std::wstring& fileName, unsigned long code)
+{
+    return L"Cannot " + std::wstring(action) + L" file \"" + ExpandFileName(fileName) + L"\". " + SysErrorMessage(code);
+}
 
 TFileStream::TFileStream(const std::wstring& fileName, TFileMode mode, const std::wstring& reportAs)
 {
@@ -14,14 +15,12 @@ TFileStream::TFileStream(const std::wstring& fileName, TFileMode mode, const std
     if (mode == TFileMode::fmOpenRead) {
         FHandle = platform::OpenRead(fileName);
         if (FHandle == platform::kNoFile) {
-            unsigned long code = LastOSError();
-            throw EFOpenError(L"Cannot open file \"" + ExpandFileName(shown) + L"\". " + Reason(code));
+            throw EFOpenError(FileErrorMessage(L"open", shown, LastOSError()));
         }
     } else {
         FHandle = platform::CreateNew(fileName);
         if (FHandle == platform::kNoFile) {
-            unsigned long code = LastOSError();
-            throw EFCreateError(L"Cannot create file \"" + ExpandFileName(shown) + L"\". " + Reason(code));
+            throw EFCreateError(FileErrorMessage(L"create", shown, LastOSError()));
         }
     }
 }
@@ -36,10 +35,7 @@ bool TFileStream::Flush() { return platform::Flush(FHandle); }
 
 void ReplaceFile(const std::wstring& source, const std::wstring& target)
 {
-    if (!platform::Rename(source, target)) {
-        unsigned long code = LastOSError();
-        throw EWriteError(L"Cannot write file \"" + ExpandFileName(target) + L"\". " + Reason(code));
-    }
+    if (!platform::Rename(source, target)) throw EWriteError(FileErrorMessage(L"write", target, LastOSError()));
 }
 
 void DeleteFileQuietly(const std::wstring& name) { (void)platform::Remove(name); }
@@ -53,5 +49,5 @@ void CheckWritable(const std::wstring& fileName)
     }
     unsigned long code = LastOSError();
     if (platform::IsMissingFileError(code)) return;
-    throw EFCreateError(L"Cannot create file \"" + ExpandFileName(fileName) + L"\". " + Reason(code));
+    throw EFCreateError(FileErrorMessage(L"create", fileName, code));
 }

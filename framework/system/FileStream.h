@@ -27,6 +27,10 @@ private:
     intptr_t FHandle;
 };
 
+// How every file error reads: Cannot <action> file "<full path>". <the
+// system's reason for `code`>
+std::wstring FileErrorMessage(const wchar_t* action, const std::wstring& fileName, unsigned long code);
+
 // Replaces `target` by the finished file `source` in one step, so that the old
 // content stays whole when anything fails. Raises EWriteError on failure.
 void ReplaceFile(const std::wstring& source, const std::wstring& target);

@@ -82,6 +82,12 @@ HWND TApplication::Handle()
     return FWindow->Handle();
 }
 
+std::unique_ptr<TTimer> TApplication::NewTimer()
+{
+    (void)Handle();
+    return std::make_unique<TTimer>(FWindow.get());
+}
+
 void TApplication::SetTitle(const std::wstring& title)
 {
     FTitle = title;

@@ -46,6 +46,10 @@ public:
     void Terminate();
     bool Terminated() const { return FTerminated; }
 
+    // A timer that ticks on the application's window, which outlives the
+    // forms' windows; the caller owns it and ends it before the application.
+    std::unique_ptr<TTimer> NewTimer();
+
     // A message box captioned with the title: error icon, OK, the message with
     // its full stop.
     void ShowException(const Exception& exception) noexcept;

@@ -39,7 +39,7 @@ HBITMAP MakeGlyph(TBitBtnKind kind, bool disabled)
 
     uint32_t* pixels = nullptr;
     HBITMAP bitmap = CreateTopDownDib(GlyphSize, GlyphSize, &pixels);
-    if (!bitmap) throw EOutOfResources(L"Out of system resources");
+    CheckOS(bitmap != nullptr, "CreateDIBSection");
     for (int y = 0; y < GlyphSize; ++y) {
         for (int x = 0; x < GlyphSize; ++x) {
             const float px = float(x) + 0.5f, py = float(y) + 0.5f;
@@ -56,14 +56,16 @@ HBITMAP MakeGlyph(TBitBtnKind kind, bool disabled)
 HIMAGELIST MakeGlyphList(TBitBtnKind kind)
 {
     HIMAGELIST list = ImageList_Create(GlyphSize, GlyphSize, ILC_COLOR24 | ILC_MASK, 6, 0);
-    if (!list) throw EOutOfResources(L"Out of system resources");
+    CheckOS(list != nullptr, "ImageList_Create");
     for (int state = 0; state < 6; ++state) {
         // Adding paints the key colour of the bitmap black, so every state
         // gets a bitmap of its own.
-        TGdiObject<HBITMAP> glyph(MakeGlyph(kind, state == 3));
-        if (ImageList_AddMasked(list, glyph.Get(), GlyphKey) < 0) {
+        try {
+            TGdiObject<HBITMAP> glyph(MakeGlyph(kind, state == 3));
+            CheckOS(ImageList_AddMasked(list, glyph.Get(), GlyphKey) >= 0, "ImageList_AddMasked");
+        } catch (...) {
             (void)ImageList_Destroy(list);
-            throw EOutOfResources(L"Out of system resources");
+            throw;
         }
     }
     return list;

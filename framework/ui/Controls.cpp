@@ -4,6 +4,7 @@
 
 #include "system/Exceptions.h"
 #include "ui/Application.h"
+#include "ui/Timer.h"
 
 COLORREF ColorToRGB(TColor color)
 {
@@ -44,6 +45,7 @@ TWinControl::TWinControl(TComponent* owner) : TComponent(owner)
 
 TWinControl::~TWinControl()
 {
+    for (TTimer* timer : FTicking) timer->OwnerGone();
     DestroyHandle();
     for (TWinControl* control : FControls) control->FParent = nullptr;
     SetParent(nullptr);
@@ -80,6 +82,7 @@ void TWinControl::CreateWnd()
     CheckOS(window != nullptr, "CreateWindowExW");
     if (params.SystemClass) Subclass(window);
     FHandle = window;
+    for (TTimer* timer : FTicking) timer->UpdateTimer();
     for (TWinControl* control : FControls) control->HandleNeeded();
 }
 
@@ -116,6 +119,14 @@ void TWinControl::Detach()
 
 void TWinControl::WndProc(TMessage& message)
 {
+    if (message.Msg == WM_TIMER) {
+        for (TTimer* timer : FTicking) {
+            if (timer->IsMine(message.WParam)) {
+                timer->Tick();
+                return;
+            }
+        }
+    }
     if (ReflectNotification(message)) return;
     DefaultHandler(message);
 }

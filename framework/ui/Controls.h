@@ -11,6 +11,8 @@
 #include "system/Classes.h"
 #include "ui/ImageControl.h"
 
+class TTimer;
+
 // A message as the window procedure got it; handlers fill in Result.
 struct TMessage {
     UINT Msg;
@@ -122,4 +124,7 @@ private:
 
     TWinControl* FParent = nullptr;
     std::vector<TWinControl*> FControls; // not owned
+    // The timers that tick on this window; they add and remove themselves.
+    std::vector<TTimer*> FTicking;
+    friend class TTimer;
 };

@@ -142,7 +142,6 @@ void TForm::CreateWnd()
     // Windows may or may not send WM_SIZE while it makes a hidden window.
     RECT client;
     if (GetClientRect(FHandle, &client)) AlignImages(client.right, client.bottom);
-    for (auto& timer : FTimers) timer->UpdateTimer();
 }
 
 void TForm::SetColor(TColor color)
@@ -157,7 +156,7 @@ HBRUSH TForm::BackgroundBrush()
 {
     if (!FBrush.Get()) {
         HBRUSH brush = CreateSolidBrush(ColorToRGB(FColor));
-        if (!brush) throw EOutOfResources(L"Out of system resources");
+        CheckOS(brush != nullptr, "CreateSolidBrush");
         FBrush.Reset(brush);
     }
     return FBrush.Get();
@@ -335,14 +334,6 @@ void TForm::WndProc(TMessage& message)
         if (SetImageCursor(message)) {
             message.Result = TRUE;
             return;
-        }
-        break;
-    case WM_TIMER:
-        for (auto& timer : FTimers) {
-            if (timer->IsMine(message.WParam)) {
-                timer->Tick();
-                return;
-            }
         }
         break;
     case WM_ACTIVATE:

@@ -1,12 +1,24 @@
 #include "ui/Timer.h"
 
+#include <algorithm>
+
 #include "system/Exceptions.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
 
-TTimer::TTimer(TWinControl* owner) : FOwner(owner) { UpdateTimer(); }
+TTimer::TTimer(TWinControl* owner) : FOwner(owner)
+{
+    FOwner->FTicking.push_back(this);
+    UpdateTimer();
+}
 
-TTimer::~TTimer() { Stop(); }
+TTimer::~TTimer()
+{
+    Stop();
+    if (!FOwner) return;
+    auto& timers = FOwner->FTicking;
+    timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+}
 
 void TTimer::SetInterval(unsigned milliseconds)
 {
@@ -25,9 +37,9 @@ void TTimer::SetEnabled(bool enabled)
 void TTimer::UpdateTimer()
 {
     Stop();
-    if (!FEnabled || FInterval == 0 || !FOwner->HandleAllocated()) return;
+    if (!FEnabled || FInterval == 0 || !FOwner || !FOwner->HandleAllocated()) return;
     HWND window = FOwner->Handle();
-    if (!SetTimer(window, Id(), FInterval, nullptr)) throw EOutOfResources(L"Not enough timers available");
+    CheckOS(SetTimer(window, Id(), FInterval, nullptr) != 0, "SetTimer");
     FWindow = window;
 }
 

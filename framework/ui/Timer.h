@@ -1,6 +1,7 @@
 #pragma once
 // A timer of a window: SetTimer on the owner's window, so its ticks are
-// WM_TIMER messages of the one message loop. Windows keeps at most one
+// WM_TIMER messages of the one message loop, which the owner's window
+// procedure hands to the timer. Windows keeps at most one
 // WM_TIMER waiting per timer, so a slow tick delays the next one instead of
 // letting them pile up.
 #include <windows.h>
@@ -21,13 +22,20 @@ public:
     TNotifyEvent OnTimer;
 
     // Starts or stops the Windows timer to match the settings; the owner calls
-    // it again once its window exists. Raises when Windows has no timer left.
+    // it again once its window exists. Raises EOSError when Windows has no
+    // timer left.
     void UpdateTimer();
-    // The owner's window procedure hands over its WM_TIMER messages here.
-    bool IsMine(WPARAM timerId) const { return timerId == Id(); }
-    void Tick();
 
 private:
+    friend class TWinControl;
+    bool IsMine(WPARAM timerId) const { return timerId == Id(); }
+    void Tick();
+    // The owner is being destroyed, and its window with the running timer.
+    void OwnerGone()
+    {
+        FOwner = nullptr;
+        FWindow = nullptr;
+    }
     UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
     void Stop();
 
