@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# The frame-cost probe: CPU time per frame shown of "Cosmara.scr /s" (10000 stars, colour
-# and rotation on, 1920 x 1080) next to the floor program, which only clears and shows a
-# bitmap of the same size every 40 ms. CPU time is that of the program's Wine process,
-# the wineserver and Xvfb together, summed over the same stretch of wall time for both.
+# The frame-cost probe: CPU time per frame shown of "Cosmara.scr /s" (10000 stars unless
+# told otherwise, colour and rotation on, 1920 x 1080) next to the floor program, which
+# only clears and shows a bitmap of the same size every 40 ms. CPU time is that of the
+# program's Wine process, the wineserver and Xvfb together, summed over the same stretch
+# of wall time for both.
 # The frames shown are counted from outside the program, by bench/probe/count_frames.c,
 # which watches the X server's drawing reports (DAMAGE); the floor's own count of its
-# frames is printed beside it as a check.
+# frames is printed beside it as a check, and so are the pixels the X server was given
+# per frame shown: what Wine sends it of each frame.
 # A benchmark, not a test: it prints figures and fails only if something does not run.
 #
 # Usage: scripts/probe.sh [seconds per measurement, default 20] [rounds, default 3]
+#                         [stars, default 10000]
 # Floor and saver take turns; each round gives a ratio, and the median is the figure.
+# COSMARA_PROBE_SCR names another Cosmara.scr to measure against the same floor (an
+# earlier build, for a before and after).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cosmara_without_randomization "$@"
@@ -17,12 +22,14 @@ cd "$COSMARA_ROOT"
 
 seconds=${1:-20}
 rounds=${2:-3}
+stars=${3:-10000}
 warmup=3
+[[ "$stars" =~ ^[0-9]+$ ]] && [ "$stars" -le 1000000 ] || { echo "stars: a number from 0 to 1000000" >&2; exit 2; }
 
 bash scripts/setup.sh
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j2 --target Cosmara cosmara_floor
-scr="$COSMARA_ROOT/build/win64/app/Cosmara.scr"
+scr=${COSMARA_PROBE_SCR:-$COSMARA_ROOT/build/win64/app/Cosmara.scr}
 floor="$COSMARA_ROOT/build/win64/bench/probe/cosmara_floor.exe"
 counter="$COSMARA_ROOT/build/probe/count_frames"
 mkdir -p "$(dirname "$counter")"
@@ -34,14 +41,16 @@ server=$(cosmara_wineserver_pid) || { echo "cannot find the wineserver of $WINEP
 
 workdir="$COSMARA_ROOT/build/probe"
 mkdir -p "$workdir"
-# Colour on, rotation on, 10000 stars (little-endian).
-printf '\001\001\020\047\000\000' >"$workdir/Cosmara.ini"
+# Colour on, rotation on, the star count as 32 bits little-endian.
+byte() { printf "\\$(printf %03o $(($1 & 255)))"; }
+printf "$(byte 1)$(byte 1)$(byte "$stars")$(byte $((stars >> 8)))$(byte $((stars >> 16)))$(byte $((stars >> 24)))" \
+  >"$workdir/Cosmara.ini"
 
 ticks=$(getconf CLK_TCK)
 
 # Measures the program that the launcher $1 started, after the warm-up, for the measured
-# stretch; prints "program wineserver xvfb frames": CPU milliseconds of the stretch and
-# the frames counted on the screen meanwhile.
+# stretch; prints "program wineserver xvfb frames pixels": CPU milliseconds of the
+# stretch, the frames counted on the screen meanwhile and the pixels drawn on it.
 measure() {
   local pid before after frames
   sleep "$warmup"
@@ -53,34 +62,36 @@ measure() {
   sleep "$seconds"
   after=($(cosmara_cpu_ticks "$pid") $(cosmara_cpu_ticks "$server") $(cosmara_cpu_ticks "$COSMARA_XVFB_PID"))
   wait "$count"
-  read -r _ frames _ <"$workdir/frames.out"
+  local pixels
+  read -r _ frames _ _ _ _ _ pixels _ <"$workdir/frames.out"
   echo $(((after[0] - before[0]) * 1000 / ticks)) $(((after[1] - before[1]) * 1000 / ticks)) \
-    $(((after[2] - before[2]) * 1000 / ticks)) "$frames"
+    $(((after[2] - before[2]) * 1000 / ticks)) "$frames" "$pixels"
 }
 
 results=""
 for round in $(seq "$rounds"); do
   "$COSMARA_WINE_RUN" "$floor" $((warmup + seconds + 1)) </dev/null >"$workdir/floor.out" 2>&1 &
   launcher=$!
-  read -r program wineserver xvfb shown < <(measure "$launcher")
+  read -r program wineserver xvfb shown pixels < <(measure "$launcher")
   wait "$launcher"
   read -r _ count _ ms _ < <(grep "^frames" "$workdir/floor.out")
   echo "round $round floor: program $program ms, wineserver $wineserver ms, Xvfb $xvfb ms;" \
-       "$shown frames shown in $seconds s (its own count: $count frames over $ms ms)"
+       "$shown frames shown in $seconds s (its own count: $count frames over $ms ms);" \
+       "$((pixels / (shown ? shown : 1))) pixels sent per frame"
   results="$results $((program + wineserver + xvfb)) $shown"
 
   (cd "$workdir" && exec "$COSMARA_WINE_RUN" "$scr" /s </dev/null >saver.log 2>&1) &
   launcher=$!
-  read -r program wineserver xvfb shown < <(measure "$launcher")
+  read -r program wineserver xvfb shown pixels < <(measure "$launcher")
   xdotool key Escape
   wait "$launcher" || echo "Cosmara.scr ended with exit code $?" >&2
   echo "round $round saver: program $program ms, wineserver $wineserver ms, Xvfb $xvfb ms;" \
-       "$shown frames shown in $seconds s"
+       "$shown frames shown in $seconds s; $((pixels / (shown ? shown : 1))) pixels sent per frame"
   results="$results $((program + wineserver + xvfb)) $shown"
 done
 
 # Per round: floor CPU, floor frames, saver CPU, saver frames.
-awk -v results="$results" -v seconds="$seconds" 'BEGIN {
+awk -v results="$results" -v seconds="$seconds" -v stars="$stars" 'BEGIN {
   n = split(results, v, " ")
   for (i = 1; i < n; i += 4) {
     if (v[i + 1] == 0 || v[i + 3] == 0) { print "no frames were counted in a round"; exit 1 }
@@ -98,5 +109,5 @@ awk -v results="$results" -v seconds="$seconds" 'BEGIN {
   median = count % 2 ? ratio[(count + 1) / 2] : (ratio[count / 2] + ratio[count / 2 + 1]) / 2
   printf "frames shown per second (counted on the screen): floor %.2f, saver %.2f\n", floor_rate / count, saver_rate / count
   printf "ratio of CPU per frame shown, saver / floor, per round (sorted):%s\n", line
-  printf "ratio saver / floor: %.2f (median of %d rounds; 10000 stars, 1920 x 1080)\n", median, count
+  printf "ratio saver / floor: %.2f (median of %d rounds; %d stars, 1920 x 1080)\n", median, count, stars
 }'

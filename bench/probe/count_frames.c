@@ -4,8 +4,11 @@
  * so reports closer together than the gap belong to one frame. A frame rate of 25 per
  * second leaves 40 ms between frames, far more than the gap.
  *
+ * The pixels of every report are added up as well: what the program's frames made the
+ * server draw, which is what Wine sent it.
+ *
  * Usage: count_frames SECONDS [GAP_MS, default 8]
- * Prints "frames F reports R seconds S". Built and run by scripts/probe.sh. */
+ * Prints "frames F reports R seconds S pixels P". Built and run by scripts/probe.sh. */
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
@@ -45,6 +48,7 @@ int main(int argc, char** argv)
   XSync(display, False);
 
   long frames = 0, reports = 0;
+  long long pixels = 0;
   Time last = 0;
   int started = 0;
   double end = Now() + seconds;
@@ -57,6 +61,7 @@ int main(int argc, char** argv)
         continue;
       const XDamageNotifyEvent* notify = (const XDamageNotifyEvent*)&event;
       ++reports;
+      pixels += (long long)notify->area.width * notify->area.height;
       if (!started || notify->timestamp - last > gap)
         ++frames;
       started = 1;
@@ -66,6 +71,6 @@ int main(int argc, char** argv)
   }
   XDamageDestroy(display, damage);
   XCloseDisplay(display);
-  printf("frames %ld reports %ld seconds %.3f\n", frames, reports, seconds);
+  printf("frames %ld reports %ld seconds %.3f pixels %lld\n", frames, reports, seconds, pixels);
   return 0;
 }

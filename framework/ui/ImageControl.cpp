@@ -3,6 +3,7 @@
 TImageControl::TImageControl()
 {
     OnChange = [this] { Invalidate(); };
+    OnPictureChange = [this](const std::vector<TRect>& rects) { InvalidateParts(rects); };
 }
 
 void TImageControl::Invalidate()
@@ -10,4 +11,19 @@ void TImageControl::Invalidate()
     if (FInvalidated || !OnInvalidate) return;
     FInvalidated = true;
     OnInvalidate();
+}
+
+void TImageControl::InvalidateParts(const std::vector<TRect>& rects)
+{
+    if (FInvalidated) return;
+    if (!OnInvalidateRect) {
+        Invalidate();
+        return;
+    }
+    // The bitmap may be larger than the image (not yet resized): only what
+    // the image shows of it is repainted.
+    for (const TRect& r : rects) {
+        const TRect shown = Intersect(r, ClientRect());
+        if (!shown.Empty()) OnInvalidateRect(shown);
+    }
 }

@@ -1,10 +1,11 @@
 #pragma once
 // An image placed on a window: the portable picture, and what the window adds
 // to it: alignment, the mouse pointer over it, mouse events, and repainting
-// when the picture changes.
+// what changed of the picture.
 #include "ui/Win32.h"
 
 #include <functional>
+#include <vector>
 
 #include "graphics/Image.h"
 #include "system/Classes.h"
@@ -33,10 +34,16 @@ public:
     // rectangle. Called at most once until Painted() says it was shown, so a
     // frame of many drawings asks once.
     std::function<void()> OnInvalidate;
+    // Set by the window too: asked to repaint a part of the image, in the
+    // image's coordinates and inside it. A frame drawn straight on the pixels
+    // asks for the rectangles it changed, once each; without this event, or
+    // while the whole image waits to be shown, the whole image is asked for.
+    std::function<void(const TRect&)> OnInvalidateRect;
     void Painted() { FInvalidated = false; }
 
 private:
     void Invalidate();
+    void InvalidateParts(const std::vector<TRect>& rects);
 
     bool FInvalidated = false;
 };

@@ -215,6 +215,52 @@ TEST_F(FormTest, PaintShowsTheBitmapUnscaledAndTheColourAroundIt)
     EXPECT_NE(SendMessageW(window, WM_ERASEBKGND, WPARAM(screen.DC()), 0), 0);
 }
 
+// A frame drawn straight on the pixels names what it changed: only that is
+// repainted, and a pixel it changed without saying so stays as it was shown.
+TEST_F(FormTest, AFrameOnThePixelsRepaintsOnlyTheRectanglesItNames)
+{
+    TImage* image = nullptr;
+    auto form = MakeForm([&](TTestForm& f) {
+        f.BorderStyle = bsNone;
+        f.SetLeft(100);
+        f.SetTop(100);
+        f.SetClientWidth(200);
+        f.SetClientHeight(150);
+        image = f.AddImage();
+        image->SetBounds(10, 20, 100, 80);
+    });
+    image->Picture()->Bitmap()->SetSize(100, 80);
+    image->Canvas()->Brush.Color = 0x0000FF; // red
+    image->Canvas()->FillRect(Rect(0, 0, 100, 80));
+    form->Show();
+    const HWND window = form->Handle();
+    PumpUntil([&] { return !GetUpdateRect(window, nullptr, FALSE); });
+    PumpFor(50);
+
+    TBitmap* bitmap = image->Picture()->Bitmap();
+    const uint32_t blue = PixelFromColor(0xFF0000);
+    bitmap->ScanLine(5)[5] = blue;
+    bitmap->ScanLine(50)[60] = blue;
+    bitmap->ScanLine(30)[30] = blue; // not named
+    image->PictureChanged({Rect(5, 5, 6, 6), Rect(60, 50, 61, 51)});
+
+    const HRGN update = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetUpdateRgn(window, update, FALSE), COMPLEXREGION);
+    const HRGN expected = CreateRectRgn(15, 25, 16, 26);
+    const HRGN second = CreateRectRgn(70, 70, 71, 71);
+    CombineRgn(expected, expected, second, RGN_OR);
+    EXPECT_TRUE(EqualRgn(update, expected));
+    DeleteObject(update);
+    DeleteObject(expected);
+    DeleteObject(second);
+
+    PumpUntil([&] { return !GetUpdateRect(window, nullptr, FALSE); });
+    PumpFor(50);
+    EXPECT_EQ(PixelAt(window, 10 + 5, 20 + 5), COLORREF(0xFF0000));
+    EXPECT_EQ(PixelAt(window, 10 + 60, 20 + 50), COLORREF(0xFF0000));
+    EXPECT_EQ(PixelAt(window, 10 + 30, 20 + 30), COLORREF(0x0000FF));
+}
+
 struct TMouseCall {
     std::string Kind;
     TMouseButton Button;
