@@ -42,7 +42,8 @@ server=$(cosmara_wineserver_pid) || { echo "cannot find the wineserver of $WINEP
 workdir="$COSMARA_ROOT/build/probe"
 mkdir -p "$workdir"
 # Colour on, rotation on, the star count as 32 bits little-endian.
-byte() { printf "\\$(printf %03o $(($1 & 255)))"; }
+# A byte as an escape for printf's format: a command substitution would drop a zero byte.
+byte() { printf '\\%03o' $(($1 & 255)); }
 printf "$(byte 1)$(byte 1)$(byte "$stars")$(byte $((stars >> 8)))$(byte $((stars >> 16)))$(byte $((stars >> 24)))" \
   >"$workdir/Cosmara.ini"
 
