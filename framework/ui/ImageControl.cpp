@@ -16,14 +16,16 @@ void TImageControl::Invalidate()
 void TImageControl::InvalidateParts(const std::vector<TRect>& rects)
 {
     if (FInvalidated) return;
-    if (!OnInvalidateRect) {
+    if (!OnInvalidateRects) {
         Invalidate();
         return;
     }
     // The bitmap may be larger than the image (not yet resized): only what
     // the image shows of it is repainted.
+    FParts.clear();
     for (const TRect& r : rects) {
         const TRect shown = Intersect(r, ClientRect());
-        if (!shown.Empty()) OnInvalidateRect(shown);
+        if (!shown.Empty()) FParts.push_back(shown);
     }
+    if (!FParts.empty()) OnInvalidateRects(FParts);
 }

@@ -34,11 +34,11 @@ public:
     // rectangle. Called at most once until Painted() says it was shown, so a
     // frame of many drawings asks once.
     std::function<void()> OnInvalidate;
-    // Set by the window too: asked to repaint a part of the image, in the
+    // Set by the window too: asked to repaint parts of the image, in the
     // image's coordinates and inside it. A frame drawn straight on the pixels
-    // asks for the rectangles it changed, once each; without this event, or
-    // while the whole image waits to be shown, the whole image is asked for.
-    std::function<void(const TRect&)> OnInvalidateRect;
+    // asks once for the rectangles it changed; without this event, or while
+    // the whole image waits to be shown, the whole image is asked for.
+    std::function<void(const std::vector<TRect>&)> OnInvalidateRects;
     void Painted() { FInvalidated = false; }
 
 private:
@@ -46,4 +46,5 @@ private:
     void InvalidateParts(const std::vector<TRect>& rects);
 
     bool FInvalidated = false;
+    std::vector<TRect> FParts; // kept between frames: a frame allocates nothing
 };

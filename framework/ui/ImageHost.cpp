@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 RECT ToRECT(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
@@ -18,11 +19,32 @@ TImageControl* AddHostedImage(TImageList& images, const HWND& window)
                                       image->Top() + image->Height()));
         (void)InvalidateRect(window, &rect, FALSE);
     };
-    image->OnInvalidateRect = [&window, image](const TRect& part) {
+    // One region a frame: every InvalidateRect is a request to Wine's server,
+    // and a dense field changes hundreds of rectangles. The buffer is kept
+    // from frame to frame.
+    image->OnInvalidateRects = [&window, image, buffer = std::vector<RECT>()](const std::vector<TRect>& parts) mutable {
         if (!window) return;
-        const RECT rect = ToRECT(Rect(image->Left() + part.Left, image->Top() + part.Top,
-                                      image->Left() + part.Right, image->Top() + part.Bottom));
-        (void)InvalidateRect(window, &rect, FALSE);
+        constexpr size_t header = (sizeof(RGNDATAHEADER) + sizeof(RECT) - 1) / sizeof(RECT);
+        buffer.resize(header + parts.size());
+        RGNDATA* data = reinterpret_cast<RGNDATA*>(buffer.data());
+        RECT bounds = ToRECT(parts.front());
+        RECT* rects = buffer.data() + header;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            rects[i] = ToRECT(parts[i]);
+            bounds = {std::min(bounds.left, rects[i].left), std::min(bounds.top, rects[i].top),
+                      std::max(bounds.right, rects[i].right), std::max(bounds.bottom, rects[i].bottom)};
+        }
+        data->rdh = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(parts.size()), DWORD(parts.size() * sizeof(RECT)),
+                     bounds};
+        HRGN region = ExtCreateRegion(nullptr, DWORD(buffer.size() * sizeof(RECT)), data);
+        if (!region) {
+            // Without a region the image's whole rectangle is repainted.
+            image->OnInvalidate();
+            return;
+        }
+        (void)OffsetRgn(region, image->Left(), image->Top());
+        (void)InvalidateRgn(window, region, FALSE);
+        (void)DeleteObject(region);
     };
     return image;
 }

@@ -39,8 +39,8 @@ TEST(ImageControl, AWindowNotYetThereIsAskedAgainLater)
 }
 
 // A frame drawn straight on the pixels names the rectangles it changed: the
-// window is asked for those, cut to what the image shows, and for nothing
-// more while the whole image still waits to be shown.
+// window is asked for those at once, cut to what the image shows, and for
+// nothing more while the whole image still waits to be shown.
 TEST(ImageControl, AsksToRepaintOnlyWhatAFrameChanged)
 {
     struct TCase {
@@ -60,12 +60,17 @@ TEST(ImageControl, AsksToRepaintOnlyWhatAFrameChanged)
         image.SetBounds(5, 5, 32, 24);
         image.Picture()->Bitmap()->SetSize(48, 48); // not yet resized to the image
         int wholes = 0;
+        int calls = 0;
         std::vector<TRect> asked;
         image.OnInvalidate = [&] { ++wholes; };
-        image.OnInvalidateRect = [&](const TRect& r) { asked.push_back(r); };
+        image.OnInvalidateRects = [&](const std::vector<TRect>& parts) {
+            ++calls;
+            asked.insert(asked.end(), parts.begin(), parts.end());
+        };
         image.PictureChanged(c.Changed);
         EXPECT_EQ(wholes, 0);
         EXPECT_EQ(asked, c.Asked);
+        EXPECT_EQ(calls, c.Asked.empty() ? 0 : 1) << "one request a frame";
 
         asked.clear();
         image.Canvas()->FillRect(Rect(0, 0, 1, 1)); // a drawing through the canvas: the whole
