@@ -259,6 +259,17 @@ TEST_F(FormTest, AFrameOnThePixelsRepaintsOnlyTheRectanglesItNames)
     EXPECT_EQ(PixelAt(window, 10 + 5, 20 + 5), COLORREF(0xFF0000));
     EXPECT_EQ(PixelAt(window, 10 + 60, 20 + 50), COLORREF(0xFF0000));
     EXPECT_EQ(PixelAt(window, 10 + 30, 20 + 30), COLORREF(0x0000FF));
+
+    // A dense frame's many rectangles are repainted as the box around them.
+    std::vector<TRect> many;
+    for (int i = 0; i < 40; ++i) many.push_back(Rect(2 + i, 3 + i, 3 + i, 4 + i));
+    image->PictureChanged(many);
+    RECT box;
+    const HRGN dense = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetUpdateRgn(window, dense, FALSE), SIMPLEREGION);
+    DeleteObject(dense);
+    ASSERT_TRUE(GetUpdateRect(window, &box, FALSE));
+    EXPECT_EQ(Rect(box.left, box.top, box.right, box.bottom), Rect(10 + 2, 20 + 3, 10 + 42, 20 + 43));
 }
 
 struct TMouseCall {
