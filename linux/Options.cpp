@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/TCosmara.h"
+#include "engine/StarField.h"
 
 namespace {
 // Digits only, with an optional minus sign; hex after "0x" when allowed.
@@ -49,9 +49,8 @@ long long ValueOf(const TOptionSpec& spec, const std::string& text)
         return number;
     case TValueKind::StarCount:
         if (!ParseInteger(text, false, number)) throw EOptionError(std::string(spec.Name) + " " + quoted + " is not a number");
-        if (number < spec.Min || number > spec.Max)
-            throw EOptionError("Cannot show " + std::to_string(number) + " stars: the number must be from " +
-                               std::to_string(spec.Min) + " to " + std::to_string(spec.Max));
+        // The same bound and words as the Windows saver's.
+        if (const std::string problem = StarCountProblem(number); !problem.empty()) throw EOptionError(problem);
         return number;
     case TValueKind::WindowId:
         if (!ParseInteger(text, true, number) || number < spec.Min || number > spec.Max)
@@ -122,7 +121,7 @@ const std::vector<TOptionSpec>& OptionTable()
         {"delay", nullptr, nullptr, V::Microseconds, "US", 0, kMaxDelayMicroseconds, kDefaultDelayMicroseconds,
          "microseconds from one frame to the next", {"delay", 10000, 100000},
          [](TOptions& o, long long v) { o.DelayMicroseconds = int32_t(v); }},
-        {"stars", nullptr, nullptr, V::StarCount, "N", 0, TCosmara::MaxStars, settings.StarCount,
+        {"stars", nullptr, nullptr, V::StarCount, "N", 0, MaxStars, settings.StarCount,
          "number of stars", {"stars", 10, 10000},
          [](TOptions& o, long long v) { o.Settings.StarCount = int32_t(v); }},
         {"color", "no-color", "colour", V::Switch, nullptr, 0, 1, settings.Colored,
