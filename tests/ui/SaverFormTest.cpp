@@ -250,10 +250,10 @@ TEST_F(SaverTest, EveryMonitorIsCoveredByAWindowWithAStarFieldOfItsOwn)
         ExpectStarFieldOf(Form1, kMain);
         ASSERT_EQ(Form1->Others.size(), c.Monitors.size() - 1);
         for (const TRect& monitor : c.Monitors) {
-            if (SameRect(monitor, kMain)) continue;
+            if (monitor == kMain) continue;
             TForm1* other = nullptr;
-            for (auto& form : Form1->Others)
-                if (Same(Outer(form->Handle()), monitor)) other = form.get();
+            for (TForm1* form : Form1->Others)
+                if (Same(Outer(form->Handle()), monitor)) other = form;
             ASSERT_NE(other, nullptr) << "no window on " << monitor.Left << "," << monitor.Top;
             EXPECT_TRUE(GetWindowLongW(other->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
             EXPECT_EQ(other->Image1->Cursor, crNone);
@@ -361,7 +361,7 @@ TEST_F(SaverTest, APictureThatCannotBeMadeShowsOnceAndTheSaverStillCloses)
         App->CreateForm(Form1);
         Form1->Show();
         Form1->LayOut(c.Monitors);
-        TForm1* failed = c.OnOther ? Form1->Others.at(0).get() : Form1;
+        TForm1* failed = c.OnOther ? Form1->Others.at(0) : Form1;
         if (!c.OnOther) {
             EXPECT_EQ(Form1->Image1->Picture()->Bitmap()->Width(), kMain.Width());
             SendMessageW(Form1->Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 30000));
