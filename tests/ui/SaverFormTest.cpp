@@ -432,10 +432,12 @@ TEST_F(SaverTest, AMonitorChangeWhileAnErrorBoxIsOpenIsLaidOutOnceAfterIt)
         }
         const HWND main = Form1->Handle();
         bool failingAliveInBox = false;
+        size_t boxesAfterChange = 0;
         TBoxWatcher watcher(L"Cosmara XE", 0, [&] {
             DWORD_PTR result = 0;
             SendMessageTimeoutW(main, WM_DISPLAYCHANGE, 32, 0, SMTO_NORMAL, 5000, &result);
             failingAliveInBox = failing && IsWindow(failing);
+            boxesAfterChange = BoxesCaptioned(L"Cosmara XE").size();
         });
         if (c.FromLayout)
             Form1->LayOut({kMain, huge});
@@ -448,7 +450,7 @@ TEST_F(SaverTest, AMonitorChangeWhileAnErrorBoxIsOpenIsLaidOutOnceAfterIt)
         EXPECT_TRUE(PumpUntil([&] { return Form1->Others.empty(); }, 2000)) << "the change was never laid out";
         EXPECT_EQ(SaverWindows().size(), 1u);
         EXPECT_TRUE(Same(Outer(main), real[0]));
-        EXPECT_EQ(watcher.MostOpen(), 1);
+        EXPECT_EQ(boxesAfterChange, 1u);
         EXPECT_TRUE(BoxesCaptioned(L"Cosmara XE").empty());
         EXPECT_FALSE(App->Terminated());
     }
@@ -515,34 +517,23 @@ TEST_F(SaverTest, AWindowThatIsClosedOrCannotBeMadeEndsTheSaver)
     }
 }
 
-// The main form's move onto the primary monitor, refused by the system, names
-// the call that failed.
-class TRefuseMoves {
-public:
-    TRefuseMoves() : FHook(SetWindowsHookExW(WH_CBT, Refuse, nullptr, GetCurrentThreadId())) {}
-    ~TRefuseMoves()
-    {
-        if (FHook) UnhookWindowsHookEx(FHook);
-    }
-
-private:
-    static LRESULT CALLBACK Refuse(int code, WPARAM wParam, LPARAM lParam)
-    {
-        return code == HCBT_MOVESIZE ? 1 : CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    HHOOK FHook;
-};
-
-TEST_F(SaverTest, AMoveTheSystemRefusesNamesItsCall)
+// The main form's move onto the primary monitor, refused by the system,
+// names the call that failed and keeps the system's reason.
+TEST_F(SaverTest, AMoveTheSystemRefusesNamesItsCallAndReason)
 {
     App->CreateForm(Form1);
     Form1->Show();
-    TRefuseMoves refuse;
+    // The window goes behind the form's back: the form still holds a handle
+    // that the system no longer knows.
+    const HWND window = Form1->Handle();
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    ASSERT_TRUE(DestroyWindow(window));
     try {
         Form1->LayOut({Rect(0, 0, 800, 600)});
-        FAIL() << "the move was not refused";
+        ADD_FAILURE() << "the move was not refused";
     } catch (const EOSError& error) {
         EXPECT_EQ(error.FailedCall(), "SetWindowPos");
+        EXPECT_EQ(error.ErrorCode(), unsigned(ERROR_INVALID_WINDOW_HANDLE));
     }
 }
 
