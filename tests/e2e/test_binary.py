@@ -48,10 +48,10 @@ def test_manifest_leaves_scaling_to_the_program_and_names_windows_7_to_11(driver
     """Once a manifest sets the awareness, Windows refuses the request the saver and the
     preview make at run time; without it every mode starts unaware."""
     manifest = ElementTree.fromstring(driver.run("manifest", scr).stdout.encode())
-    names = {element.tag.rsplit("}", 1)[-1]: element for element in manifest.iter()}
-    assert not {"dpiAware", "dpiAwareness"} & set(names), "the manifest sets the awareness"
+    names = {element.tag.rsplit("}", 1)[-1] for element in manifest.iter()}
+    assert not {"dpiAware", "dpiAwareness"} & names, "the manifest sets the awareness"
     supported = {element.get("Id").lower() for element in manifest.iter()
                  if element.tag == "{urn:schemas-microsoft-com:compatibility.v1}supportedOS"}
     assert supported == set(SUPPORTED_OS), sorted(SUPPORTED_OS.get(i, i) for i in supported)
-    assert names["assemblyIdentity"].get("name") == "Cosmara.XE"
+    assert manifest.find("{urn:schemas-microsoft-com:asm.v1}assemblyIdentity").get("name") == "Cosmara.XE"
     assert any(element.get("name") == "Microsoft.Windows.Common-Controls" for element in manifest.iter())
