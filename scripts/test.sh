@@ -139,9 +139,14 @@ if is_built win32 && is_built win64; then
       report_or_broken "$results/e2e-win32.xml"
       echo "32-bit end-to-end tests took $((SECONDS - step)) s"
       step=$SECONDS
-      # A 16000 x 12000 picture (768 MB) does not fit in a 32-bit address space.
+      # The 16000 x 12000 case expects the bitmap error there. Measured by hand, the
+      # emulated process died after it ("stack smashing detected", from the C library of
+      # Wine's 32-bit side under qemu, not from the program), so it has a start and a
+      # report of its own and cannot take the other cases' report with it.
       gtest_run "$results/unit-win32.xml" build/win32/tests/unit/cosmara_unit_tests.exe \
         "--gtest_filter=-*/16000x12000"
+      gtest_run "$results/unit-win32-large.xml" build/win32/tests/unit/cosmara_unit_tests.exe \
+        "--gtest_filter=*/16000x12000"
       echo "32-bit unit tests took $((SECONDS - step)) s"
     else
       echo "could not start the Wine session for 32-bit programs"
@@ -156,6 +161,7 @@ if is_built win32 && is_built win64; then
       tests/e2e --junitxml="$results/e2e-win32.xml" || true
     report_or_broken "$results/e2e-win32.xml"
     skipped_suite "$results/unit-win32.xml" "32-bit unit tests" "$why"
+    skipped_suite "$results/unit-win32-large.xml" "32-bit unit test of the largest picture" "$why"
   fi
   cosmara_i386 off
   echo "the 32-bit part took $((SECONDS - started)) s"
