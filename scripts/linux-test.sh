@@ -5,7 +5,7 @@
 # change finding) are part of the native preset's ctest run.
 #   scripts/linux-test.sh [JUnit XML to write, default build/test-results/linux-e2e.xml]
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/display-env.sh"
 cd "$COSMARA_ROOT"
 report=${1:-$COSMARA_ROOT/build/test-results/linux-e2e.xml}
 mkdir -p "$(dirname "$report")"
