@@ -239,3 +239,21 @@ cosmara_i386() {
       ;;
   esac
 }
+
+# Whether 32-bit programs can run here, asked once: the answer is exported in
+# COSMARA_NO_WINE32, empty when they can and the reason when they cannot, and whatever
+# finds it set (a later step, the end-to-end tests) takes it as it is. Returns 1 when
+# they cannot. Under qemu-i386 the 32-bit loader takes a while to answer.
+cosmara_wine32() {
+  if [ -z "${COSMARA_NO_WINE32+set}" ]; then
+    if timeout 300 "$WINE32" --version >/dev/null 2>&1; then
+      COSMARA_NO_WINE32=
+    elif [ "$(cosmara_i386_state)" = on ]; then
+      COSMARA_NO_WINE32="32-bit Wine does not answer even with the qemu-i386 entry on"
+    else
+      COSMARA_NO_WINE32="32-bit Wine cannot run on this machine (no qemu-i386 entry in binfmt_misc, or it is off)"
+    fi
+    export COSMARA_NO_WINE32
+  fi
+  [ -z "$COSMARA_NO_WINE32" ]
+}
