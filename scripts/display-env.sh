@@ -1,6 +1,6 @@
 # A virtual X display of our own (Xvfb) and the CPU time of the programs on it: the one
-# display starter of the Wine sessions (wine-env.sh sources this file) and of the Linux
-# edition's scripts.
+# display starter of the Wine sessions (wine-env.sh sources this file), the Linux
+# edition's scripts and the end-to-end tests (tests/support/testbed.py).
 # Source it; sourcing only defines paths and functions and runs nothing.
 # shellcheck shell=bash
 
