@@ -6,7 +6,7 @@
 # busy moment of the machine does not fall on one of them only.
 #   scripts/bench-linux.sh [seconds per measurement, default 10] [rounds, default 2]
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/display-env.sh"
 cd "$COSMARA_ROOT"
 seconds=${1:-10}
 rounds=${2:-2}
@@ -18,7 +18,7 @@ hacks=/usr/libexec/xscreensaver
 bin=build/linux/linux
 
 trap cosmara_stop_xvfb EXIT
-cosmara_start_xvfb "" 1920x1080
+cosmara_start_xvfb "" 1920x1080 -wr
 xvfb=$COSMARA_XVFB_PID
 tick=$(getconf CLK_TCK)
 

@@ -9,7 +9,7 @@
 #   scripts/linux-test.sh [JUnit XML to write, default build/test-results/linux-e2e.xml]
 # The arm64 tests write their report beside it (linux-e2e-arm64.xml).
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/display-env.sh"
 cd "$COSMARA_ROOT"
 report=${1:-$COSMARA_ROOT/build/test-results/linux-e2e.xml}
 mkdir -p "$(dirname "$report")"

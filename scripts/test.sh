@@ -50,11 +50,6 @@ done
 
 is_built() { [[ " ${built[*]} " == *" $1 "* ]]; }
 
-# 32-bit Wine itself starts, which under qemu-i386 takes a while.
-cosmara_wine32_answers() {
-  timeout 300 "$WINE32" --version >/dev/null 2>&1
-}
-
 # A report of one skipped case, for a suite that cannot run here.
 skipped_suite() {
   local report=$1 name=$2 why=$3
@@ -130,7 +125,10 @@ gtest_run() {
 if is_built win32 && is_built win64; then
   note "32-bit programs under Wine (qemu-i386)"
   started=$SECONDS
-  if why=$(cosmara_i386 setup) && cosmara_i386 on && cosmara_wine32_answers; then
+  # Asked here, with the entry on; the answer, in COSMARA_NO_WINE32, goes on to pytest,
+  # which then does not ask again.
+  unset COSMARA_NO_WINE32
+  if why=$(cosmara_i386 setup) && cosmara_i386 on && cosmara_wine32; then
     if cosmara_session_start --prefix "$COSMARA_PREFIXES/test32" --fresh; then
       echo "session with a 32-bit side ready after $((SECONDS - started)) s"
       step=$SECONDS
@@ -154,7 +152,7 @@ if is_built win32 && is_built win64; then
     fi
     cosmara_session_stop
   else
-    why=${why:-32-bit Wine does not answer even with the qemu-i386 entry on}
+    why=${why:-$COSMARA_NO_WINE32}
     echo "skipped: $why"
     # The tests are counted as skipped, with the reason, rather than left out.
     COSMARA_NO_WINE32="$why" timeout 300 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs -m wine32 \
@@ -164,6 +162,7 @@ if is_built win32 && is_built win64; then
     skipped_suite "$results/unit-win32-large.xml" "32-bit unit test of the largest picture" "$why"
   fi
   cosmara_i386 off
+  unset COSMARA_NO_WINE32
   echo "the 32-bit part took $((SECONDS - started)) s"
 fi
 
