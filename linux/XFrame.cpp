@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "linux/XErrors.h"
 
@@ -53,7 +55,9 @@ bool TXFrame::MakeShmImage(int width, int height)
     Image = XShmCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, nullptr, &Segment, unsigned(width),
                             unsigned(height));
     if (!Image) return false;
-    if (Image->bits_per_pixel != 32) {
+    // The engine writes 32-bit pixels straight into this memory, laid out as
+    // the server reads it; a server that packs them tighter gets the plain image.
+    if (Image->bits_per_pixel != 32 || Image->bytes_per_line % 4 != 0) {
         Free();
         return false;
     }
@@ -64,8 +68,11 @@ bool TXFrame::MakeShmImage(int width, int height)
     }
     Segment.shmaddr = Image->data = static_cast<char*>(shmat(Segment.shmid, nullptr, 0));
     Segment.readOnly = False;
+    // Marked for removal before anything can go wrong, the segment goes when
+    // the last side lets go of it, even if the server or this process dies
+    // during the round trips below. Linux still lets the server attach it.
+    shmctl(Segment.shmid, IPC_RMID, nullptr);
     if (Segment.shmaddr == reinterpret_cast<char*>(-1)) {
-        shmctl(Segment.shmid, IPC_RMID, nullptr);
         Image->data = nullptr;
         Free();
         return false;
@@ -77,9 +84,6 @@ bool TXFrame::MakeShmImage(int width, int height)
     const Bool attached = XShmAttach(FDisplay, &Segment);
     XSync(FDisplay, False);
     const bool ok = attached && TakeXError() == 0;
-    // Marked for removal now, the segment goes when both sides let go of it,
-    // even if this process is killed.
-    shmctl(Segment.shmid, IPC_RMID, nullptr);
     Attached = ok;
     if (!ok) {
         Free();
@@ -96,14 +100,25 @@ void TXFrame::MakePlainImage(int width, int height)
                          unsigned(width), unsigned(height), 32, width * 4);
     if (!Image) {
         PlainMemory.reset();
-        return;
+        throw std::runtime_error("the X server cannot take an image of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels of depth " + std::to_string(FDepth));
     }
-    // The pixels are written as this machine's 32-bit integers; Xlib swaps
-    // them for a server of the other byte order.
+    // XCreateImage takes the layout of the server's format for the depth,
+    // which may pack a pixel into 3 bytes. This memory holds 4-byte pixels in
+    // this machine's order whatever the server keeps: Xlib converts them,
+    // and pads the rows, as it sends them.
     const uint32_t probe = 1;
     unsigned char first;
     std::memcpy(&first, &probe, 1);
     Image->byte_order = first == 1 ? LSBFirst : MSBFirst;
+    Image->bitmap_unit = 32;
+    Image->bitmap_pad = 32;
+    Image->bits_per_pixel = 32;
+    Image->bytes_per_line = width * 4;
+    if (!XInitImage(Image)) {
+        Free();
+        throw std::runtime_error("Xlib cannot describe an image of 32-bit pixels of depth " + std::to_string(FDepth));
+    }
 }
 
 // Clipped to both the bitmap and the image: after a resize they can differ
