@@ -2,6 +2,7 @@
 signals, loss of the window and of the X server, and both ways of sending frames."""
 import ctypes
 import os
+import platform
 import re
 import signal
 import subprocess
@@ -383,3 +384,71 @@ def test_its_own_window_is_never_shown_on_a_visual_it_cannot_draw_on(make_xserve
         assert 19 not in kinds, "its window was shown before the visual was checked"  # MapNotify
     finally:
         client.close()
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_libc.shmat.restype = ctypes.c_void_p
+_libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+_libc.shmdt.argtypes = [ctypes.c_void_p]
+
+
+def shared_picture(hack, width, height):
+    """The picture in the hack's shared image, as 0xRRGGBB values row by row."""
+    segments = wait_until(hack.shm_segments, "no shared segment")
+    address = _libc.shmat(int(segments[-1].split()[0]), None, 0o10000)  # SHM_RDONLY
+    assert address not in (None, ctypes.c_void_p(-1).value), "cannot read the shared image"
+    try:
+        pixels = (ctypes.c_uint32 * (width * height)).from_address(address)
+        return [value & 0xFFFFFF for value in pixels]
+    finally:
+        _libc.shmdt(address)
+
+
+# poll and ppoll: where the hack waits for the next frame or for the server.
+WAITING = {"x86_64": {"7", "271"}, "aarch64": {"73"}}.get(platform.machine(), {"7", "271", "73"})
+
+
+def stopped(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0] == "T"
+
+
+def shows_its_picture(server, window, hack, width, height):
+    """Stopped while it waits, between two frames or for the server to finish one,
+    the hack has sent all it drew: the window then shows exactly its picture. Stops
+    that find it drawing are not judged."""
+    judged = 0
+    for _ in range(40):
+        os.kill(hack.pid, signal.SIGSTOP)
+        try:
+            wait_until(lambda: stopped(hack.pid), "the hack did not stop")
+            with open(f"/proc/{hack.pid}/syscall") as call:
+                waiting = call.read().split()[0] in WAITING
+            if waiting:
+                time.sleep(0.05)  # for the server to finish what it was sent
+                shot = Shot(server, window)
+                picture = shared_picture(hack, width, height)
+        finally:
+            os.kill(hack.pid, signal.SIGCONT)
+        if waiting:
+            shown = [shot.at(x, y) for y in range(height) for x in range(width)]
+            wrong = sum(1 for a, b in zip(shown, picture) if a != b)
+            assert wrong == 0, f"{wrong} pixels of the window differ from the picture drawn"
+            judged += 1
+            if judged == 6:
+                return
+        time.sleep(0.07)
+    raise AssertionError("the hack was never found waiting")
+
+
+def test_the_window_shows_every_pixel_the_hack_drew_as_the_window_changes_size(xserver, xclient, hacks):
+    # Dense in the small window, sparse in the large ones: sizes off any tile grid.
+    window = xclient.create_window(333, 251)
+    hack = hacks(["--window-id", str(window), "--stars", "600"], xserver.env())
+    stars_move(xserver, window, (333, 251))
+    shows_its_picture(xserver, window, hack, 333, 251)
+    for width, height in [(150, 97), (601, 433)]:
+        xclient.resize(window, width, height)
+        wait_until(lambda: Shot(xserver, window).width == width, "the window did not change size")
+        time.sleep(0.5)
+        shows_its_picture(xserver, window, hack, width, height)
