@@ -58,6 +58,7 @@ const std::vector<TRect>& TChangeFinder::Find(TBitmap& bitmap, const TCopy& copy
     const bool all = SendAll;
     SendAll = false;
 
+    bool litEverywhere = true;
     for (int band = 0; band < Bands; ++band) {
         const int top = band * TileHeight;
         const int bottom = std::min(top + TileHeight, FHeight);
@@ -75,7 +76,18 @@ const std::vector<TRect>& TChangeFinder::Find(TBitmap& bitmap, const TCopy& copy
             }
             for (int x = wholeColumns * TileWidth; x < FWidth; ++x) BandAny[wholeColumns] |= row[x];
         }
-        for (int column = 0; column < Columns; ++column) BandLit[column] = BandAny[column] != 0;
+        int firstLit = Columns, endLit = 0;
+        for (int column = 0; column < Columns; ++column) {
+            BandLit[column] = BandAny[column] != 0;
+            if (BandLit[column]) {
+                firstLit = std::min(firstLit, column);
+                endLit = column + 1;
+            }
+        }
+        // Dense is what the stars of this frame make of the picture, not
+        // what the tiles taken as lit while it was not looked at make of it:
+        // else a field that thinned out would stay dense for good.
+        litEverywhere = litEverywhere && 2 * (endLit - firstLit) > Columns;
 
         uint8_t* lit = &Lit[size_t(band) * Columns];
         uint8_t* touched = &Touched[size_t(band) * Columns];
@@ -108,8 +120,7 @@ const std::vector<TRect>& TChangeFinder::Find(TBitmap& bitmap, const TCopy& copy
         RectsAbove.swap(RectsBelow);
         RectsBelow.clear();
     }
-    Dense = !all && Rects.size() == 1 && Rects[0].Left == 0 && Rects[0].Top == 0 && Rects[0].Right == FWidth &&
-            Rects[0].Bottom == FHeight;
+    Dense = !all && litEverywhere;
     if (Dense) std::fill(Lit.begin(), Lit.end(), 1);
     return Rects;
 }

@@ -197,3 +197,34 @@ TEST(ChangeFinder, SendsLittleWhereLittleChanged)
     EXPECT_EQ(rects[0].Right, 650);
     EXPECT_EQ(rects[0].Bottom, 483);
 }
+
+// A field dense enough to change every band goes out whole without being
+// looked at; once it thins out, what is sent must shrink with it again.
+TEST(ChangeFinder, SendsLessAgainOnceADenseFieldThinsOut)
+{
+    struct Case {
+        const char* What;
+        int Width, Height, Stars;
+    };
+    const Case cases[] = {{"fewer stars", 640, 480, 20}, {"fewer stars in a smaller window", 300, 200, 20}};
+    for (const Case& c : cases) {
+        Field field(640, 480, TSettings{true, true, 6000});
+        for (int i = 0; i < 40; ++i) ASSERT_EQ(field.Frame(), "") << c.What;
+        field.Sky->DrawFrame();
+        ASSERT_EQ(Area(field.Finder.Find(field.Bitmap())), 640 * 480) << "the field is not dense: " << c.What;
+        field.View.Apply(field.Finder.Find(field.Bitmap()));
+
+        if (c.Width != 640) field.Resize(c.Width, c.Height);
+        field.Sky->SetStarCount(c.Stars);
+        for (int i = 0; i < 100; ++i) ASSERT_EQ(field.Frame(), "") << c.What << ", frame " << i;
+        long long sent = 0;
+        for (int i = 0; i < 20; ++i) {
+            field.Sky->DrawFrame();
+            const auto& rects =
+                field.Finder.Find(field.Bitmap(), [&field](const TRect& r) { field.View.Stage(field.Bitmap(), r); });
+            sent += Area(rects);
+            ASSERT_EQ(field.View.Apply(rects), "");
+        }
+        EXPECT_LT(sent / 20, 640 * 480 / 4) << c.What;
+    }
+}
