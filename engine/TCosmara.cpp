@@ -1,34 +1,68 @@
 #include "engine/TCosmara.h"
 
-#include <stdexcept>
-#include <string>
+#include <algorithm>
 
 #include "graphics/Image.h"
 
-TCosmara::TCosmara(TImage* image) : Image(image) { LoadSettings(); }
+TStarPicture StarPicture(TImage* image)
+{
+    TSurface surface;
+    // Looking must not make a picture: the image's first canvas use sizes the
+    // bitmap it makes to the image.
+    TPicture* picture = image->Picture();
+    if (!picture->Empty()) {
+        TBitmap* bitmap = picture->Bitmap();
+        // The memory is 32 bits per pixel already; saying so once a frame
+        // stands for every pixel star.
+        bitmap->SetPixelFormat(pf32bit);
+        surface = bitmap->Surface();
+        // A bitmap larger than the image (not yet resized) is drawn on only
+        // where the image shows it.
+        surface.Width = std::min(surface.Width, image->Width());
+        surface.Height = std::min(surface.Height, image->Height());
+    }
+    return TStarPicture(image->Width(), image->Height(), surface);
+}
 
-TCosmara::TCosmara(TImage* image, const TSettings& settings) : Image(image) { Apply(settings); }
+TCosmara::TCosmara(TImage* image) : TCosmara(image, ReadSettings()) {}
+
+TCosmara::TCosmara(TImage* image, const TSettings& settings)
+    : Image(image), Field(settings, image->Width(), image->Height())
+{
+}
 
 TCosmara::~TCosmara() = default;
 
 void TCosmara::Apply(const TSettings& settings)
 {
-    Colored = settings.Colored;
-    Rotating = settings.Rotating;
+    Field.SetColored(settings.Colored);
+    Field.SetRotating(settings.Rotating);
     SetStarCount(settings.StarCount);
+}
+
+TSurface TCosmara::Surface()
+{
+    // The first use of the canvas makes a picture of the image's size.
+    TCanvas* canvas = Image->Canvas();
+    if (canvas->Drawings() != Drawings) Field.Invalidate();
+    Field.SetSize(Image->Width(), Image->Height());
+    return StarPicture(Image).Surface;
 }
 
 void TCosmara::DrawFrame()
 {
-    TCanvas* canvas = Image->Canvas();
-    canvas->Brush.Color = clBlack;
-    canvas->FillRect(Image->ClientRect());
-    DrawStars();
+    const TChangedArea& changes = Field.DrawFrame(Surface());
+    Drawings = Image->Canvas()->Drawings();
+    // Once a frame, however many stars were painted.
+    Image->PictureChanged(changes.Rects());
 }
 
 void TCosmara::DrawStars()
 {
-    TStar::DrawAll(Stars.data(), Stars.data() + Stars.size(), TStarPicture(Image));
+    Field.DrawStars(Surface());
+    Drawings = Image->Canvas()->Drawings();
+    const std::vector<TRect> all = {Image->ClientRect()};
+    Image->PictureChanged(all);
 }
 
 void TCosmara::Resize()
@@ -49,39 +83,16 @@ void TCosmara::Resize()
             throw;
         }
     }
-    const TStarPicture picture(Image);
-    for (TStar& star : Stars) star.Respawn(picture);
+    Field.Resize(width, height);
 }
 
-void TCosmara::SetColored(const bool& on)
-{
-    Colored = on;
-    for (TStar& star : Stars) star.SetColored(Colored);
-}
+void TCosmara::SetColored(const bool& on) { Field.SetColored(on); }
 
-void TCosmara::SetRotating(const bool& on)
-{
-    Rotating = on;
-    for (TStar& star : Stars) star.SetRotating(Rotating);
-}
+void TCosmara::SetRotating(const bool& on) { Field.SetRotating(on); }
 
 void TCosmara::SetStarCount(const int32_t& count)
 {
-    // The old stars go first, memory and all, also when the new count fails.
-    Stars = std::vector<TStar>();
-    // Taken as unsigned, so a negative count is a huge one and fails here too.
-    const uint32_t wanted = uint32_t(count);
-    if (wanted > MaxStars)
-        throw std::length_error("Cannot show " + std::to_string(count) + " stars: the number must be from 0 to " +
-                                std::to_string(MaxStars));
-    // A failed allocation leaves the field empty.
-    std::vector<TStar> stars;
-    stars.reserve(wanted);
-    const TStarPicture picture(Image);
-    for (uint32_t i = 0; i < wanted; ++i) {
-        stars.emplace_back(picture);
-        stars.back().SetColored(Colored);
-        stars.back().SetRotating(Rotating);
-    }
-    Stars = std::move(stars);
+    // New stars are born in the image as it is now.
+    Field.SetSize(Image->Width(), Image->Height());
+    Field.SetStarCount(count);
 }

@@ -1,14 +1,18 @@
 #pragma once
+// The star field of one window: the plain star field bound to the window's
+// image and to the settings file the field is loaded from and saved to.
 #include <cstdint>
 #include <vector>
 
 #include "engine/Settings.h"
-#include "engine/TStar.h"
+#include "engine/StarField.h"
 
 class TImage;
 
-// The star field of one window: its stars, the two display modes, and the
-// settings file they are loaded from and saved to.
+// What the stars of a field on `image` see of it now: the image's size, and
+// the pixels of its bitmap inside it (none while it has no picture).
+TStarPicture StarPicture(TImage* image);
+
 class TCosmara {
 public:
     // Takes its settings from the settings file, or the defaults without one.
@@ -27,10 +31,10 @@ public:
     void SetColored(const bool& on);
     void SetRotating(const bool& on);
     void SetStarCount(const int32_t& count);
-    bool IsColored() const { return Colored; }
-    bool IsRotating() const { return Rotating; }
-    int32_t StarCount() const { return int32_t(Stars.size()); }
-    TSettings Settings() const { return {Colored, Rotating, StarCount()}; }
+    bool IsColored() const { return Field.IsColored(); }
+    bool IsRotating() const { return Field.IsRotating(); }
+    int32_t StarCount() const { return Field.StarCount(); }
+    TSettings Settings() const { return Field.Settings(); }
 
     void LoadSettings();
     void SaveSettings();
@@ -38,20 +42,20 @@ public:
     static TSettings ReadSettings();
 
     // For tests: the stars in drawing order.
-    const std::vector<TStar>& GetStars() const { return Stars; }
+    const std::vector<TStar>& GetStars() const { return Field.GetStars(); }
 
-    // Far above anything the dialog offers (10000), low enough that a damaged
-    // file cannot make the program eat all memory.
-    static constexpr uint32_t MaxStars = 1000000;
+    static constexpr uint32_t MaxStars = ::MaxStars;
 
 private:
     void Apply(const TSettings& settings);
+    // The image's picture as the field draws on it; notes when anybody but
+    // the field drew there since its last frame.
+    TSurface Surface();
 
-    bool Colored = true;
-    bool Rotating = true;
     TImage* Image;
-    // One block: a frame walks them in order.
-    std::vector<TStar> Stars;
+    TStarField Field;
+    // The canvas's count of drawings when the field last drew.
+    uint32_t Drawings = 0;
     // The last size the picture could not be made in, or -1.
     int UnmadeWidth = -1;
     int UnmadeHeight = -1;

@@ -2,28 +2,11 @@
 
 #include <cmath>
 
-#include "graphics/Image.h"
 #include "system/Random.h"
 
-TStarPicture::TStarPicture(TImage* image)
-    : Width(image->Width()),
-      Height(image->Height()),
-      Diagonal2(int64_t(Width) * Width + int64_t(Height) * Height)
+TStarPicture::TStarPicture(int32_t width, int32_t height, const TSurface& surface)
+    : Width(width), Height(height), Diagonal2(int64_t(width) * width + int64_t(height) * height), Surface(surface)
 {
-    // Looking must not make a picture: the image's first canvas use sizes the
-    // bitmap it makes to the image.
-    TPicture* picture = image->Picture();
-    if (picture->Empty()) return;
-    TBitmap* bitmap = picture->Bitmap();
-    // The memory is 32 bits per pixel already; saying so once a frame stands
-    // for every pixel star.
-    bitmap->SetPixelFormat(pf32bit);
-    Canvas = bitmap->Canvas();
-    if (bitmap->Width() > 0 && bitmap->Height() > 0) {
-        Pixels = bitmap->Row(0);
-        PixelsWidth = bitmap->Width();
-        PixelsHeight = bitmap->Height();
-    }
 }
 
 TStar::TStar(const TStarPicture& picture)
@@ -74,7 +57,7 @@ void TStar::Move(const TStarPicture& picture)
         Angle += 0.015;
 }
 
-void TStar::Draw(const TStarPicture& picture)
+TRect TStar::Paint(const TStarPicture& picture) const
 {
     const int64_t dx = int64_t(X) - X0;
     const int64_t dy = int64_t(Y) - Y0;
@@ -84,26 +67,28 @@ void TStar::Draw(const TStarPicture& picture)
     const int64_t diagonal2 = picture.Diagonal2;
     const int64_t scaled = 15 * (dx * dx + dy * dy);
     const int64_t size = diagonal2 > 0 && scaled >= 2 * diagonal2 ? scaled / diagonal2 : 0;
-    const TColor paint = Colored ? Color : clWhite;
+    const uint32_t paint = PixelFromColor(Colored ? Color : clWhite);
+    const TSurface& surface = picture.Surface;
 
     if (size >= 2) {
-        if (picture.Canvas) {
-            picture.Canvas->Brush.Color = paint;
-            picture.Canvas->Pen.Color = paint;
-            const int r = int(size);
-            picture.Canvas->Ellipse(X - r, Y - r, X + r, Y + r);
-        }
-    } else if (uint32_t(X) < uint32_t(picture.PixelsWidth) && uint32_t(Y) < uint32_t(picture.PixelsHeight)) {
-        // A star born outside a very flat picture is not painted: the bitmap
-        // has no row for it.
-        picture.Pixels[size_t(Y) * size_t(picture.PixelsWidth) + size_t(X)] = PixelFromColor(paint);
+        // Brush and pen of one colour: the outline is part of the disc.
+        const int r = int(size);
+        FillEllipse(surface, X - r, Y - r, X + r, Y + r, paint, paint);
+        return surface.Pixels ? Intersect(Rect(X - r, Y - r, X + r, Y + r), surface.Bounds()) : TRect{};
     }
-    Move(picture);
+    // A star born outside a very flat picture is not painted: the surface
+    // has no row for it.
+    if (uint32_t(X) >= uint32_t(surface.Width) || uint32_t(Y) >= uint32_t(surface.Height)) return TRect{};
+    surface.Row(Y)[X] = paint | surface.Alpha;
+    return Rect(X, Y, X + 1, Y + 1);
 }
 
-void TStar::DrawAll(TStar* first, TStar* last, const TStarPicture& picture)
+void TStar::DrawAll(TStar* first, TStar* last, const TStarPicture& picture, TRect* painted)
 {
-    for (TStar* star = first; star != last; ++star) star->Draw(picture);
+    for (TStar* star = first; star != last; ++star, ++painted) {
+        *painted = star->Paint(picture);
+        star->Move(picture);
+    }
 }
 
 void TStar::Place(int x, int y, int x0, int y0, double angle, TColor color)

@@ -3,26 +3,19 @@
 
 #include "engine/Step.h"
 #include "graphics/Colors.h"
-
-class TCanvas;
-class TImage;
+#include "graphics/Surface.h"
 
 // The picture as the stars see it while they are drawn, read once for a whole
-// frame rather than once for every star. The image's size bounds their flight
-// and scales their discs; the bitmap, which is smaller until the field has
-// been resized, takes their pixels. Valid while the bitmap keeps its size.
+// frame rather than once for every star. Its size bounds their flight and
+// scales their discs; the surface takes their pixels and may be smaller (a
+// window's picture not yet resized) or have none.
 struct TStarPicture {
-    explicit TStarPicture(TImage* image);
+    TStarPicture(int32_t width, int32_t height, const TSurface& surface = TSurface{});
 
-    int32_t Width = 0; // the image's
+    int32_t Width = 0;
     int32_t Height = 0;
     int64_t Diagonal2 = 0; // Width^2 + Height^2
-    // The bitmap's canvas, its rows one after another, and its size; null and
-    // 0 x 0 while the image has no picture.
-    TCanvas* Canvas = nullptr;
-    uint32_t* Pixels = nullptr;
-    int32_t PixelsWidth = 0;
-    int32_t PixelsHeight = 0;
+    TSurface Surface;
 };
 
 // One star: born near the centre of the picture, heading away from it, painted
@@ -35,7 +28,15 @@ public:
 
     void Respawn(const TStarPicture& picture);
     void Move(const TStarPicture& picture);
-    void Draw(const TStarPicture& picture);
+    // Paints the star where it is and returns the pixels it covered, inside
+    // the surface (empty when none).
+    TRect Paint(const TStarPicture& picture) const;
+    // Paints, then moves.
+    void Draw(const TStarPicture& picture)
+    {
+        (void)Paint(picture);
+        Move(picture);
+    }
     void SetColored(const bool& on) { Colored = on; }
     void SetRotating(const bool& on) { Rotating = on; }
 
@@ -51,9 +52,10 @@ public:
     // Only for tests: put the star at a known state.
     void Place(int x, int y, int x0, int y0, double angle, TColor color);
 
-    // Draw on every star from `first` to before `last`, in that order: a
+    // Draw on every star from `first` to before `last`, in that order, each
+    // star's painted pixels going to `painted` (one rectangle a star): a
     // frame's loop, beside Draw so that the two compile as one.
-    static void DrawAll(TStar* first, TStar* last, const TStarPicture& picture);
+    static void DrawAll(TStar* first, TStar* last, const TStarPicture& picture, TRect* painted);
 
 private:
     bool Colored = false;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Canvas.h"
+#include "Surface.h"
 
 enum TPixelFormat { pfDevice, pf24bit, pf32bit };
 
@@ -42,6 +43,15 @@ public:
     {
         FCanvas.FlushGdi();
         return FPixels + size_t(row) * size_t(FWidth);
+    }
+
+    // The pixels for drawing on them directly, after GDI's queued work;
+    // valid while the bitmap keeps its size.
+    TSurface Surface()
+    {
+        FCanvas.FlushGdi();
+        if (!FPixels) return TSurface{};
+        return TSurface{FPixels, FWidth, FHeight, FWidth, 0};
     }
 
     TCanvas* Canvas() { return &FCanvas; }

@@ -88,6 +88,7 @@ void* TCanvas::Handle()
 {
     // Whoever draws through the handle draws with GDI.
     FGdiPending = true;
+    ++FDrawings;
     return FBitmap.DC();
 }
 

@@ -1,120 +1,17 @@
 #include "graphics/Canvas.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstring>
-
 #include "graphics/Bitmap.h"
-
-namespace {
-void FillSpan(uint32_t* row, int from, int to, uint32_t pixel)
-{
-    if (to - from < 16) {
-        // Most spans are a star's few pixels: a call to memset costs more.
-        for (int x = from; x < to; ++x) row[x] = pixel;
-    } else if (pixel == 0) {
-        std::memset(row + from, 0, size_t(to - from) * sizeof(uint32_t));
-    } else {
-        std::fill(row + from, row + to, pixel);
-    }
-}
-
-// The span of row `j` (0 at the top) of a circle of radius r centred on a
-// pixel corner, as offsets from the centre column: [From, To).
-struct CircleRow {
-    int8_t From;
-    int8_t To;
-};
-constexpr int kTableRadius = 32;
-
-// Rows of all circles up to kTableRadius, worked out once: a disc of a star is
-// drawn every frame, and its rows never change.
-class CircleTable {
-public:
-    CircleTable()
-    {
-        for (int r = 1; r <= kTableRadius; ++r)
-            for (int j = 0; j < 2 * r; ++j) {
-                const double dy = (j + 0.5 - r) / r;
-                const double half = r * std::sqrt(1.0 - dy * dy);
-                Rows[Index(r, j)] = {int8_t(std::ceil(-half - 0.5)), int8_t(std::floor(half - 0.5) + 1)};
-            }
-    }
-    const CircleRow* Of(int r) const { return &Rows[Index(r, 0)]; }
-
-private:
-    // Radius r starts after the 2 + 4 + ... + 2 (r - 1) rows of the smaller ones.
-    static size_t Index(int r, int j) { return size_t(r * (r - 1) + j); }
-    std::array<CircleRow, kTableRadius*(kTableRadius + 1)> Rows{};
-};
-
-const CircleTable kCircles;
-} // namespace
+#include "graphics/Surface.h"
 
 void TCanvas::FillRect(const TRect& r)
 {
-    const int left = std::max(r.Left, 0);
-    const int top = std::max(r.Top, 0);
-    const int right = std::min(r.Right, FBitmap.Width());
-    const int bottom = std::min(r.Bottom, FBitmap.Height());
-    const uint32_t pixel = PixelFromColor(Brush.Color);
-    for (int y = top; y < bottom && left < right; ++y) FillSpan(FBitmap.Row(y), left, right, pixel);
+    ::FillRect(FBitmap.Surface(), r, PixelFromColor(Brush.Color));
     Changed();
 }
 
-// Row y from column `from` to before `to`, clipped: the brush colour inside,
-// the pen colour at both ends and over the whole first and last rows.
-void TCanvas::EllipseRow(int y, int from, int to, bool edgeRow, uint32_t fill, uint32_t outline)
-{
-    const int clippedFrom = std::max(from, 0);
-    const int clippedTo = std::min(to, FBitmap.Width());
-    if (clippedFrom >= clippedTo) return;
-    uint32_t* row = FBitmap.Row(y);
-    FillSpan(row, clippedFrom, clippedTo, edgeRow ? outline : fill);
-    if (outline != fill) {
-        if (from >= 0) row[from] = outline;
-        if (to <= FBitmap.Width()) row[to - 1] = outline;
-    }
-}
-
-// The pixels whose centres lie inside the ellipse that touches the box's four
-// sides, drawn one pixel row at a time and clipped to the bitmap.
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
 {
-    if (x2 < x1) std::swap(x1, x2);
-    if (y2 < y1) std::swap(y1, y2);
-    const int64_t w = int64_t(x2) - x1;
-    const int64_t h = int64_t(y2) - y1;
-    if (w <= 0 || h <= 0) return;
-    const uint32_t fill = PixelFromColor(Brush.Color);
-    const uint32_t outline = PixelFromColor(Pen.Color);
-    const int top = std::max(y1, 0);
-    const int bottom = std::min(y2, FBitmap.Height());
-
-    if (w == h && w % 2 == 0 && w / 2 <= kTableRadius) {
-        const int r = int(w / 2);
-        const int cx = x1 + r;
-        const CircleRow* rows = kCircles.Of(r);
-        for (int y = top; y < bottom; ++y) {
-            const CircleRow& span = rows[y - y1];
-            EllipseRow(y, cx + span.From, cx + span.To, y == y1 || y == y2 - 1, fill, outline);
-        }
-    } else {
-        const double a = double(w) / 2.0;
-        const double b = double(h) / 2.0;
-        const double mx = (double(x1) + x2) / 2.0;
-        const double my = (double(y1) + y2) / 2.0;
-        for (int y = top; y < bottom; ++y) {
-            const double dy = (y + 0.5 - my) / b;
-            const double half = a * std::sqrt(std::max(0.0, 1.0 - dy * dy));
-            const double from = std::ceil(mx - half - 0.5);
-            const double to = std::floor(mx + half - 0.5) + 1;
-            // Far outside the bitmap on either side is the same as its edge.
-            const double limit = double(FBitmap.Width()) + 1;
-            EllipseRow(y, int(std::clamp(from, -1.0, limit)), int(std::clamp(to, -1.0, limit)),
-                       y == y1 || y == y2 - 1, fill, outline);
-        }
-    }
+    if (x1 == x2 || y1 == y2) return;
+    FillEllipse(FBitmap.Surface(), x1, y1, x2, y2, PixelFromColor(Brush.Color), PixelFromColor(Pen.Color));
     Changed();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Drawing on a TBitmap. Fills and ellipses are done here on the pixel memory,
+// Drawing on a TBitmap. Fills and ellipses are drawn on the pixel memory,
 // always clipped to the bitmap; text goes through GDI on Windows and is not
 // drawn natively.
 #include <cstdint>
@@ -63,14 +63,20 @@ public:
         if (FGdiPending) FlushGdiNow();
     }
 
+    // Goes up with every drawing through the canvas and every use of its
+    // handle: code that draws on the pixels itself learns from it that
+    // somebody else drew on them too.
+    uint32_t Drawings() const { return FDrawings; }
+
 private:
     void Changed()
     {
+        ++FDrawings;
         if (OnChange) OnChange();
     }
     void FlushGdiNow();
-    void EllipseRow(int y, int from, int to, bool edgeRow, uint32_t fill, uint32_t outline);
 
     TBitmap& FBitmap;
     bool FGdiPending = false;
+    uint32_t FDrawings = 0;
 };

@@ -27,3 +27,12 @@ TCanvas* TImage::Canvas()
     if (FPicture.Empty()) FPicture.Bitmap()->SetSize(Width(), Height());
     return FPicture.Bitmap()->Canvas();
 }
+
+void TImage::PictureChanged(const std::vector<TRect>& rects)
+{
+    if (rects.empty()) return;
+    if (OnPictureChange)
+        OnPictureChange(rects);
+    else
+        Changed();
+}

@@ -4,6 +4,7 @@
 // of the window; it only tells when what it shows has changed.
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Bitmap.h"
 #include "../system/Classes.h"
@@ -42,6 +43,12 @@ public:
     // Called when the picture was drawn on and when the image was moved or
     // sized: what it shows has changed.
     std::function<void()> OnChange;
+
+    // Whoever draws on the bitmap's pixels directly says so here, once for
+    // all its drawing, with the rectangles of the bitmap it changed.
+    void PictureChanged(const std::vector<TRect>& rects);
+    // Told of such changes with their rectangles; without it, OnChange is.
+    std::function<void(const std::vector<TRect>&)> OnPictureChange;
 
 private:
     void Changed()

@@ -1,7 +1,7 @@
 #pragma once
 // An image of a given size with a bitmap to match, as a window gives the
 // engine after it has been laid out.
-#include "engine/TStar.h"
+#include "engine/TCosmara.h"
 #include "graphics/Image.h"
 
 struct Picture {
@@ -12,7 +12,7 @@ struct Picture {
     }
     TBitmap& Bitmap() { return *Image.Picture()->Bitmap(); }
     // What a star sees of the picture now.
-    TStarPicture View() { return TStarPicture(&Image); }
+    TStarPicture View() { return StarPicture(&Image); }
     uint32_t At(int x, int y) { return Bitmap().ScanLine(y)[x]; }
     int Count(uint32_t value)
     {

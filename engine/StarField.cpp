@@ -1,0 +1,115 @@
+#include "engine/StarField.h"
+
+#include <stdexcept>
+
+namespace {
+// Scattered lines cost more than the stream of a whole clear; an erase that
+// touches more than this share of the picture's lines clears it whole.
+constexpr int64_t kEraseShareOfClear = 4; // a quarter
+
+// Cache lines of 64 bytes that a rectangle's rows touch, at most.
+int64_t LinesOf(const TRect& r) { return int64_t(r.Height()) * ((r.Width() >> 4) + 1); }
+} // namespace
+
+std::string StarCountProblem(int64_t count)
+{
+    if (count >= 0 && count <= int64_t(MaxStars)) return std::string();
+    return "Cannot show " + std::to_string(count) + " stars: the number must be from 0 to " +
+           std::to_string(MaxStars);
+}
+
+TStarField::TStarField(const TSettings& settings, int width, int height)
+    : Colored(settings.Colored), Rotating(settings.Rotating), FWidth(width), FHeight(height)
+{
+    SetStarCount(settings.StarCount);
+}
+
+void TStarField::SetSize(int width, int height)
+{
+    FWidth = width;
+    FHeight = height;
+}
+
+void TStarField::Resize(int width, int height)
+{
+    SetSize(width, height);
+    const TStarPicture picture = Picture(TSurface{});
+    for (TStar& star : Stars) star.Respawn(picture);
+}
+
+void TStarField::SetColored(bool on)
+{
+    Colored = on;
+    for (TStar& star : Stars) star.SetColored(Colored);
+}
+
+void TStarField::SetRotating(bool on)
+{
+    Rotating = on;
+    for (TStar& star : Stars) star.SetRotating(Rotating);
+}
+
+void TStarField::SetStarCount(int32_t count)
+{
+    // What the old stars painted is forgotten with them.
+    MustClear = true;
+    Stars = std::vector<TStar>();
+    Painted = std::vector<TRect>();
+    Painting = std::vector<TRect>();
+    const std::string problem = StarCountProblem(count);
+    if (!problem.empty()) throw std::length_error(problem);
+    // A failed allocation leaves the field empty.
+    std::vector<TStar> stars;
+    stars.reserve(size_t(count));
+    const TStarPicture picture = Picture(TSurface{});
+    for (int32_t i = 0; i < count; ++i) {
+        stars.emplace_back(picture);
+        stars.back().SetColored(Colored);
+        stars.back().SetRotating(Rotating);
+    }
+    std::vector<TRect> painted(static_cast<size_t>(count)), painting(static_cast<size_t>(count));
+    Stars = std::move(stars);
+    Painted = std::move(painted);
+    Painting = std::move(painting);
+}
+
+const TChangedArea& TStarField::DrawFrame(const TSurface& surface)
+{
+    const int64_t clearCost = (int64_t(surface.Width) * surface.Height) >> 4;
+    const bool whole = MustClear || surface != Last || EraseCost * kEraseShareOfClear > clearCost;
+    FChanges.Begin(surface.Width, surface.Height);
+    if (whole) {
+        FillRect(surface, surface.Bounds(), 0);
+        FChanges.MarkWhole();
+    } else {
+        for (const TRect& r : Painted) {
+            if (r.Empty()) continue;
+            if (r.Width() == 1 && r.Height() == 1)
+                surface.Row(r.Top)[r.Left] = surface.Alpha;
+            else
+                FillRect(surface, r, 0);
+            FChanges.Mark(r);
+        }
+    }
+
+    TStar::DrawAll(Stars.data(), Stars.data() + Stars.size(), Picture(surface), Painting.data());
+    int64_t eraseCost = 0;
+    for (const TRect& r : Painting) {
+        if (r.Empty()) continue;
+        eraseCost += LinesOf(r);
+        FChanges.Mark(r);
+    }
+    FChanges.Finish();
+
+    Painted.swap(Painting);
+    EraseCost = eraseCost;
+    Last = surface;
+    MustClear = false;
+    return FChanges;
+}
+
+void TStarField::DrawStars(const TSurface& surface)
+{
+    TStar::DrawAll(Stars.data(), Stars.data() + Stars.size(), Picture(surface), Painting.data());
+    MustClear = true;
+}

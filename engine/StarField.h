@@ -1,0 +1,93 @@
+#pragma once
+// The star field on plain pixels: its stars, the two display modes, and the
+// frame. It knows no window, image, canvas or file: a front end gives it the
+// size of its picture, the settings and, once a frame, the surface to draw on.
+//
+// A frame leaves exactly the picture that clearing it to black and painting
+// every star would, but gets there for less: it erases only the pixels the
+// previous frame painted, unless clearing the whole picture is cheaper or the
+// picture may hold something else (see Invalidate). It reports what changed.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Settings.h"
+#include "engine/TStar.h"
+#include "graphics/ChangedArea.h"
+#include "graphics/Surface.h"
+
+// Far above anything the dialog offers (10000), low enough that a damaged
+// settings file or command line cannot make the program eat all memory.
+constexpr uint32_t MaxStars = 1000000;
+
+// Why a star count cannot be shown ("Cannot show ... stars: the number must be
+// from 0 to ..."), or an empty text when it can.
+std::string StarCountProblem(int64_t count);
+
+class TStarField {
+public:
+    // Stars born in a picture of width x height. Raises std::length_error
+    // when the settings' count cannot be shown.
+    TStarField(const TSettings& settings, int width, int height);
+    TStarField(const TStarField&) = delete;
+    TStarField& operator=(const TStarField&) = delete;
+
+    // The picture the stars fly in, for the stars born from now on and the
+    // steps they take; the stars stay where they are.
+    void SetSize(int width, int height);
+    // A new picture: every star is born anew in it.
+    void Resize(int width, int height);
+
+    void SetColored(bool on);
+    void SetRotating(bool on);
+    // Replaces every star by `count` new ones, also for the same count. The
+    // old stars go first, memory and all; a count that cannot be shown then
+    // raises std::length_error and leaves no star.
+    void SetStarCount(int32_t count);
+    bool IsColored() const { return Colored; }
+    bool IsRotating() const { return Rotating; }
+    int32_t StarCount() const { return int32_t(Stars.size()); }
+    TSettings Settings() const { return {Colored, Rotating, StarCount()}; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+
+    // Something else drew on the surface or it lost its pixels (an expose, a
+    // text over the picture): the next frame clears it whole.
+    void Invalidate() { MustClear = true; }
+
+    // One frame on `surface`: the previous frame erased, then every star
+    // painted and stepped, index 0 first. A surface other than the last
+    // one's (new memory, size or layout) is cleared whole. Returns the area
+    // the frame changed, valid until the next frame.
+    const TChangedArea& DrawFrame(const TSurface& surface);
+    // Paints and steps every star on the surface as it is, without erasing:
+    // a frame without its first half. The next frame clears whole.
+    void DrawStars(const TSurface& surface);
+
+    // How the changed area is cut up; the front end sets what its screen
+    // sends cheapest.
+    TChangedArea& Changes() { return FChanges; }
+
+    // For tests: the stars in drawing order.
+    const std::vector<TStar>& GetStars() const { return Stars; }
+
+private:
+    TStarPicture Picture(const TSurface& surface) const { return TStarPicture(FWidth, FHeight, surface); }
+
+    bool Colored = true;
+    bool Rotating = true;
+    int FWidth = 0;
+    int FHeight = 0;
+    // One block: a frame walks them in order.
+    std::vector<TStar> Stars;
+
+    // What the last frame painted, one rectangle a star, and the surface it
+    // painted on; the frame being drawn fills Painting, then the two swap.
+    std::vector<TRect> Painted;
+    std::vector<TRect> Painting;
+    TSurface Last;
+    // Erasing Painted, in cache lines touched.
+    int64_t EraseCost = 0;
+    bool MustClear = true;
+    TChangedArea FChanges;
+};

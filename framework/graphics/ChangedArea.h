@@ -1,0 +1,60 @@
+#pragma once
+// The part of a picture that one frame changed, as a few rectangles that a
+// front end can send or repaint cheaply. Changes are marked on a grid of
+// tiles; a row of tiles becomes runs, and a run that continues the one in the
+// row above with the same columns grows that rectangle downwards.
+#include <cstdint>
+#include <vector>
+
+#include "Rect.h"
+
+class TChangedArea {
+public:
+    // Tiles of at least the size given, rounded up to powers of two. Runs in
+    // a row that are at most `joinGap` unchanged tiles apart become one
+    // rectangle: every rectangle has a cost of its own for whoever sends it.
+    void SetGrid(int tileWidth, int tileHeight, int joinGap);
+
+    // A new frame on a picture of this size: nothing has changed yet.
+    void Begin(int width, int height);
+    // The whole picture changed.
+    void MarkWhole() { FWhole = true; }
+    // These pixels changed; the rectangle lies inside the picture.
+    void Mark(const TRect& r)
+    {
+        if (FWhole) return;
+        if (r.Width() == 1 && r.Height() == 1) {
+            Grid[size_t(r.Top >> ShiftY) * size_t(Columns) + size_t(r.Left >> ShiftX)] = 1;
+            return;
+        }
+        MarkTiles(r);
+    }
+    // Turns the marks into rectangles.
+    void Finish();
+
+    bool Whole() const { return FWhole; }
+    // Rectangles that together hold every changed pixel and lie inside the
+    // picture, none overlapping another. Valid until the next Begin.
+    const std::vector<TRect>& Rects() const { return FRects; }
+    // The pixels in Rects().
+    int64_t Area() const;
+
+private:
+    void MarkTiles(const TRect& r);
+
+    int ShiftX = 5;
+    int ShiftY = 4;
+    int JoinGap = 0;
+    int Width = 0;
+    int Height = 0;
+    int Columns = 0;
+    int Rows = 0;
+    bool FWhole = false;
+    // One byte a tile, row after row: changed or not.
+    std::vector<uint8_t> Grid;
+    std::vector<TRect> FRects;
+    // The rectangles that reach the bottom of the row just turned into runs,
+    // left to right, and those reaching the bottom of the row being turned.
+    std::vector<size_t> EndingAbove;
+    std::vector<size_t> EndingHere;
+};

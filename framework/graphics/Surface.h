@@ -1,0 +1,37 @@
+#pragma once
+// 32-bit pixels in plain memory, wherever they live: a bitmap's rows, an X
+// server's shared image. Fills and discs are drawn here, always clipped to
+// the surface, so that every drawing path writes the same pixels.
+#include <cstddef>
+#include <cstdint>
+
+#include "Rect.h"
+
+struct TSurface {
+    // The top-left pixel; null when there are no pixels.
+    uint32_t* Pixels = nullptr;
+    int Width = 0;
+    int Height = 0;
+    // Pixels, not bytes, from the start of one row to the next.
+    ptrdiff_t Stride = 0;
+    // Set in every pixel written: the opacity byte of a visual that has one.
+    uint32_t Alpha = 0;
+
+    uint32_t* Row(int y) const { return Pixels + ptrdiff_t(y) * Stride; }
+    TRect Bounds() const { return Rect(0, 0, Width, Height); }
+    bool operator==(const TSurface& other) const
+    {
+        return Pixels == other.Pixels && Width == other.Width && Height == other.Height &&
+               Stride == other.Stride && Alpha == other.Alpha;
+    }
+    bool operator!=(const TSurface& other) const { return !(*this == other); }
+};
+
+// Fills the part of `r` inside the surface with `pixel` (right and bottom
+// edges excluded).
+void FillRect(const TSurface& surface, const TRect& r, uint32_t pixel);
+
+// The pixels whose centres lie inside the ellipse that touches the four sides
+// of the box (right and bottom edges excluded): `fill` inside, `outline` at
+// both ends of every row and over the whole first and last rows.
+void FillEllipse(const TSurface& surface, int x1, int y1, int x2, int y2, uint32_t fill, uint32_t outline);

@@ -1,0 +1,256 @@
+// A frame that erases only what the previous one painted must leave exactly
+// the picture that clearing to black and painting every star leaves. Each
+// frame here is drawn both ways, side by side, and compared bit for bit.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Picture.h"
+#include "TestDir.h"
+#include "engine/StarField.h"
+#include "engine/TCosmara.h"
+#include "system/Random.h"
+
+namespace {
+// Pixel memory with a margin after every row and after the last one, filled
+// with a value no drawing writes: a pixel written outside the surface shows.
+constexpr uint32_t kMargin = 0xDEADBEEF;
+
+struct Memory {
+    Memory(int w, int h, uint32_t alpha = 0) { Reset(w, h, alpha); }
+    void Reset(int w, int h, uint32_t alpha = 0)
+    {
+        const int stride = w + 3;
+        Pixels.assign(size_t(stride) * size_t(h) + 5, kMargin);
+        // The surface starts as whatever the memory held: not black.
+        for (int y = 0; y < h; ++y) std::fill_n(&Pixels[size_t(y) * size_t(stride)], w, 0x00ABCDEFu);
+        Surface = TSurface{h > 0 && w > 0 ? Pixels.data() : nullptr, w, h, stride, alpha};
+    }
+    uint32_t At(int x, int y) const { return Surface.Row(y)[x]; }
+    bool MarginIntact() const
+    {
+        const size_t stride = size_t(Surface.Stride);
+        const size_t width = size_t(std::max(Surface.Width, 0));
+        const size_t rows = Surface.Pixels ? size_t(Surface.Height) : 0;
+        for (size_t i = 0; i < Pixels.size(); ++i) {
+            if (i < rows * stride && i % stride < width) {
+                i += width - 1 - i % stride; // the rest of the row is the surface's
+                continue;
+            }
+            if (Pixels[i] != kMargin) return false;
+        }
+        return true;
+    }
+    std::vector<uint32_t> Pixels;
+    TSurface Surface;
+};
+
+// The picture the stars as they were before a frame must leave: black, and
+// every star painted in order.
+void DrawReference(Memory& reference, const std::vector<TStar>& stars, const TStarField& field)
+{
+    FillRect(reference.Surface, reference.Surface.Bounds(), 0);
+    const TStarPicture picture(field.Width(), field.Height(), reference.Surface);
+    for (const TStar& star : stars) (void)star.Paint(picture);
+}
+
+// The first pixel where the two pictures differ, or an empty text.
+std::string FirstDifference(const Memory& got, const Memory& want)
+{
+    const size_t rowBytes = size_t(std::max(want.Surface.Width, 0)) * sizeof(uint32_t);
+    for (int y = 0; y < want.Surface.Height; ++y) {
+        if (std::memcmp(got.Surface.Row(y), want.Surface.Row(y), rowBytes) == 0) continue;
+        for (int x = 0; x < want.Surface.Width; ++x)
+            if (got.At(x, y) != want.At(x, y))
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got.At(x, y)) +
+                       " instead of " + std::to_string(want.At(x, y));
+    }
+    return std::string();
+}
+
+// Every pixel that changed lies in a reported rectangle; the rectangles lie
+// inside the surface and do not overlap.
+std::string AreaProblem(const std::vector<uint32_t>& before, const Memory& after, const TChangedArea& area)
+{
+    const TSurface& s = after.Surface;
+    std::vector<uint8_t> covered(size_t(s.Width) * size_t(std::max(s.Height, 0)), 0);
+    for (const TRect& r : area.Rects()) {
+        if (r.Empty() || r.Left < 0 || r.Top < 0 || r.Right > s.Width || r.Bottom > s.Height)
+            return "rectangle outside the surface";
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) {
+                uint8_t& c = covered[size_t(y) * size_t(s.Width) + size_t(x)];
+                if (c) return "overlapping rectangles at " + std::to_string(x) + "," + std::to_string(y);
+                c = 1;
+            }
+    }
+    for (int y = 0; y < s.Height; ++y) {
+        const uint32_t* was = &before[size_t(y) * size_t(s.Stride)];
+        const uint32_t* is = s.Row(y);
+        const uint8_t* reported = &covered[size_t(y) * size_t(s.Width)];
+        for (int x = 0; x < s.Width; ++x)
+            if (was[x] != is[x] && !reported[x])
+                return "changed pixel " + std::to_string(x) + "," + std::to_string(y) + " not reported";
+    }
+    return std::string();
+}
+
+// A run: a picture size, the modes, a star count, frames, and what happens
+// in the middle of it.
+struct Run {
+    const char* name;
+    int w, h;
+    int stars;
+    int frames;
+    // Sparse enough that erasing is cheaper than clearing: the field must
+    // then erase in most frames. On a tiny or crowded picture it clears.
+    bool erases;
+    std::function<void(TStarField&, Memory&)> middle; // after half the frames
+};
+
+// Returns how many frames erased rather than cleared the whole picture.
+int Check(const Run& run, bool colored, bool rotating, uint32_t alpha)
+{
+    SeedPositionRandom(uint64_t(run.w) * 7919 + uint64_t(run.h));
+    TSettings settings;
+    settings.Colored = colored;
+    settings.Rotating = rotating;
+    settings.StarCount = run.stars;
+    TStarField field(settings, run.w, run.h);
+    Memory memory(run.w, run.h, alpha);
+    Memory reference(run.w, run.h, alpha);
+    std::vector<TStar> stars;
+    std::vector<uint32_t> before;
+    int erased = 0;
+    for (int frame = 0; frame < run.frames; ++frame) {
+        if (frame == run.frames / 2 && run.middle) {
+            run.middle(field, memory);
+            reference.Reset(memory.Surface.Width, memory.Surface.Height, alpha);
+        }
+        stars = field.GetStars();
+        before = memory.Pixels;
+        const TChangedArea& area = field.DrawFrame(memory.Surface);
+        DrawReference(reference, stars, field);
+        const std::string where = std::string(run.name) + (colored ? " colour" : " white") +
+                                  (rotating ? " rotating" : " straight") + " frame " + std::to_string(frame);
+        erased += !area.Whole();
+        EXPECT_EQ(FirstDifference(memory, reference), "") << where;
+        EXPECT_EQ(AreaProblem(before, memory, area), "") << where;
+        EXPECT_TRUE(memory.MarginIntact()) << where;
+        if (::testing::Test::HasFailure()) break;
+    }
+    return erased;
+}
+
+const Run kRuns[] = {
+    {"1x1", 1, 1, 50, 40, false, nullptr},
+    {"3x2", 3, 2, 50, 40, false, nullptr},
+    {"flat 400x3", 400, 3, 300, 80, false, nullptr},
+    {"tall 5x300", 5, 300, 300, 80, false, nullptr},
+    {"320x200 crowded", 320, 200, 2000, 160, false, nullptr},
+    {"320x200", 320, 200, 400, 160, true, nullptr},
+    {"320x200 sparse", 320, 200, 20, 160, true, nullptr},
+    {"640x480 resized to 333x777", 640, 480, 3000, 120, true,
+     [](TStarField& field, Memory& memory) {
+         memory.Reset(333, 777);
+         field.Resize(333, 777);
+     }},
+    {"640x480 count 3000 to 40", 640, 480, 3000, 120, true, [](TStarField& field, Memory&) { field.SetStarCount(40); }},
+    {"640x480 modes flipped", 640, 480, 1500, 120, true,
+     [](TStarField& field, Memory&) {
+         field.SetColored(!field.IsColored());
+         field.SetRotating(!field.IsRotating());
+     }},
+    {"640x480 drawn over", 640, 480, 1500, 120, true,
+     [](TStarField& field, Memory& memory) {
+         FillRect(memory.Surface, Rect(100, 100, 400, 300), 0x00FFFFFF);
+         field.Invalidate();
+     }},
+    {"640x480 stars stepped unerased", 640, 480, 1500, 120, true,
+     [](TStarField& field, Memory& memory) { field.DrawStars(memory.Surface); }},
+    {"1920x1080", 1920, 1080, 5000, 100, true, nullptr},
+    {"3840x2160", 3840, 2160, 5000, 8, true, nullptr},
+};
+} // namespace
+
+class FrameExactness : public ::testing::TestWithParam<Run> {};
+
+TEST_P(FrameExactness, EveryFrameIsAClearAndAFullRedraw)
+{
+    int erased = 0;
+    for (bool colored : {true, false})
+        for (bool rotating : {true, false}) {
+            erased += Check(GetParam(), colored, rotating, 0);
+            if (HasFailure()) return;
+        }
+    // Otherwise the comparison would only have shown that clearing works.
+    if (GetParam().erases) {
+        EXPECT_GT(erased, 2 * GetParam().frames) << "frames that erased only what was painted";
+    }
+}
+
+// A visual with an opacity byte: every pixel the field writes, black ones
+// included, carries it.
+TEST(FrameExactnessOpaque, EveryPixelWrittenIsOpaque)
+{
+    EXPECT_GT(Check({"opaque 320x200", 320, 200, 400, 120, true, nullptr}, true, true, 0xFF000000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FrameExactness, ::testing::ValuesIn(kRuns), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
+
+// The window's star field: text or a fill drawn over its picture through the
+// canvas (the dialog's About text) is gone at the next frame, exactly as if
+// the frame had cleared everything.
+class WindowFrameExactness : public TestDir {};
+
+TEST_F(WindowFrameExactness, DrawingOverThePictureIsClearedByTheNextFrame)
+{
+    Picture pic(320, 200);
+    TCosmara sky(&pic.Image);
+    sky.SetStarCount(800);
+    sky.Resize();
+    for (int frame = 0; frame < 120; ++frame) {
+        if (frame % 7 == 3) {
+            pic.Bitmap().Canvas()->Brush.Color = 0x00FF00;
+            pic.Bitmap().Canvas()->FillRect(Rect(10, 10, 200, 150));
+        }
+        const std::vector<TStar> stars = sky.GetStars();
+        sky.DrawFrame();
+        Picture reference(320, 200);
+        const TStarPicture picture = reference.View();
+        for (const TStar& star : stars) (void)star.Paint(picture);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                ASSERT_EQ(pic.At(x, y), reference.At(x, y)) << "frame " << frame << " at " << x << "," << y;
+    }
+}
+
+// The window hears of a frame once, with the rectangles that changed.
+TEST_F(WindowFrameExactness, TheImageIsToldOnceAFrame)
+{
+    Picture pic(320, 200);
+    TCosmara sky(&pic.Image);
+    sky.SetStarCount(500);
+    sky.Resize();
+    int calls = 0;
+    int64_t area = 0;
+    pic.Image.OnPictureChange = [&](const std::vector<TRect>& rects) {
+        ++calls;
+        area = 0;
+        for (const TRect& r : rects) area += int64_t(r.Width()) * r.Height();
+    };
+    sky.DrawFrame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(area, 320 * 200) << "the first frame clears the whole picture";
+    for (int frame = 0; frame < 10; ++frame) sky.DrawFrame();
+    EXPECT_EQ(calls, 11);
+    EXPECT_LT(area, 320 * 200) << "a later frame changes only where stars were and are";
+}
