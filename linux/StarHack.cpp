@@ -4,10 +4,9 @@
 
 #include <cstdio>
 
-#include "engine/TCosmara.h"
-#include "graphics/Image.h"
-#include "linux/ChangeFinder.h"
+#include "engine/StarField.h"
 #include "linux/Clock.h"
+#include "linux/SendList.h"
 #include "linux/XFrame.h"
 
 namespace {
@@ -63,58 +62,62 @@ private:
 
 class TStarHack : public THack {
 public:
-    TStarHack(Display* display, Window window, const XWindowAttributes& attributes, const TOptions& options)
+    TStarHack(Display* display, Window window, const XWindowAttributes& attributes, const TOptions& options,
+              const TSendGrid& grid)
         : FDisplay(display), Delay(options.DelayMicroseconds),
+          Field(options.Settings, attributes.width, attributes.height),
           Frame(display, window, attributes.visual, attributes.depth, options.UseShm)
     {
-        Image.SetBounds(0, 0, attributes.width, attributes.height);
-        Sky = std::make_unique<TCosmara>(&Image, options.Settings);
-        Sky->Resize();
+        Field.Changes().SetGrid(grid.TileWidth, grid.TileHeight, grid.JoinGap);
         Frame.Resize(attributes.width, attributes.height);
-        Finder.Resize(attributes.width, attributes.height);
+        Sending.Resize(attributes.width, attributes.height);
         if (options.ShowFps) Fps = std::make_unique<TFpsOverlay>(display, window);
     }
 
     int64_t DrawFrame() override
     {
-        Sky->DrawFrame();
-        Frame.Send(Finder.Find(*Image.Picture()->Bitmap(), CopyToFrame));
-        if (Fps) Finder.Touch(Fps->Draw(Image.Height()));
-        // The shared image is written again next frame: the server must be
-        // done with it.
+        const TSurface surface = Frame.Surface();
+        Frame.Send(Sending.Rects(Field.DrawFrame(surface)));
+        if (Fps) Sending.DrawnOver(Fps->Draw(surface.Height));
+        // The field draws in the shared image again next frame: the server
+        // must be done with it.
         XSync(FDisplay, False);
         return Delay;
     }
 
     void Reshape(int width, int height) override
     {
-        Image.SetBounds(0, 0, width, height);
-        Sky->Resize();
         Frame.Resize(width, height);
-        Finder.Resize(width, height);
+        Field.Resize(width, height);
+        Sending.Resize(width, height);
     }
 
     bool Event(const XEvent& event) override
     {
+        // The image still holds the picture the window lost.
         if (event.type != Expose) return false;
-        Finder.Invalidate();
+        Sending.Exposed();
         return true;
     }
 
 private:
     Display* FDisplay;
     int64_t Delay;
-    TImage Image;
-    std::unique_ptr<TCosmara> Sky;
+    TStarField Field;
     TXFrame Frame;
-    TChangeFinder Finder;
+    TSendList Sending;
     std::unique_ptr<TFpsOverlay> Fps;
-    const TChangeFinder::TCopy CopyToFrame = [this](const TRect& r) { Frame.Copy(*Image.Picture()->Bitmap(), r); };
 };
 } // namespace
 
 std::unique_ptr<THack> MakeStarHack(Display* display, Window window, const XWindowAttributes& attributes,
                                     const TOptions& options)
 {
-    return std::make_unique<TStarHack>(display, window, attributes, options);
+    return MakeStarHackOnGrid(display, window, attributes, options, TSendGrid{});
+}
+
+std::unique_ptr<THack> MakeStarHackOnGrid(Display* display, Window window, const XWindowAttributes& attributes,
+                                          const TOptions& options, const TSendGrid& grid)
+{
+    return std::make_unique<TStarHack>(display, window, attributes, options, grid);
 }

@@ -121,38 +121,25 @@ void TXFrame::MakePlainImage(int width, int height)
     }
 }
 
-// Clipped to both the bitmap and the image: after a resize they can differ
-// for a moment.
-static bool Clip(const TRect& r, int width, int height, TRect& clipped)
+TSurface TXFrame::Surface() const
 {
-    clipped = Rect(std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width), std::min(r.Bottom, height));
-    return clipped.Left < clipped.Right && clipped.Top < clipped.Bottom;
-}
-
-void TXFrame::Copy(TBitmap& bitmap, const TRect& r)
-{
-    TRect c;
-    if (!Image || !Clip(r, std::min(bitmap.Width(), Image->width), std::min(bitmap.Height(), Image->height), c))
-        return;
-    const size_t stride = size_t(Image->bytes_per_line) / sizeof(uint32_t);
-    uint32_t* pixels = reinterpret_cast<uint32_t*>(Image->data);
-    const int count = c.Right - c.Left;
-    for (int y = c.Top; y < c.Bottom; ++y) {
-        const uint32_t* from = bitmap.Row(y) + c.Left;
-        uint32_t* to = pixels + size_t(y) * stride + c.Left;
-        if (Opaque)
-            for (int x = 0; x < count; ++x) to[x] = from[x] | Opaque;
-        else
-            std::memcpy(to, from, size_t(count) * sizeof(uint32_t));
-    }
+    TSurface surface;
+    if (!Image) return surface;
+    surface.Pixels = reinterpret_cast<uint32_t*>(Image->data);
+    surface.Width = Image->width;
+    surface.Height = Image->height;
+    surface.Stride = Image->bytes_per_line / 4;
+    surface.Alpha = Opaque;
+    return surface;
 }
 
 void TXFrame::Send(const std::vector<TRect>& rects)
 {
     if (!Image) return;
+    const TRect bounds = Rect(0, 0, Image->width, Image->height);
     for (const TRect& r : rects) {
-        TRect c;
-        if (!Clip(r, Image->width, Image->height, c)) continue;
+        const TRect c = Intersect(r, bounds);
+        if (c.Empty()) continue;
         const unsigned width = unsigned(c.Right - c.Left), height = unsigned(c.Bottom - c.Top);
         if (Attached)
             XShmPutImage(FDisplay, FWindow, FGc, Image, c.Left, c.Top, c.Left, c.Top, width, height, False);

@@ -7,8 +7,9 @@
 # of them only.
 #   scripts/bench-linux.sh [seconds per measurement, default 10] [rounds, default 2] [sizes]
 # sizes: e.g. "1920x1080 3840x2160" (the default).
-# COSMARA_BENCH_BIN=dir measures the cosmara and cosmara_whole_frames found there
-# instead of building them. COSMARA_BENCH_BEFORE=dir adds the rows of another build's cosmara (and its
+# COSMARA_BENCH_GRIDS="WxH+G ..." adds a row for the hack sending on each of these
+# grids (tiles of W x H pixels, runs at most G tiles apart sent as one).
+# COSMARA_BENCH_BEFORE=dir adds the rows of another build's cosmara (and its
 # cosmara_whole_frames when there is one) to the same run, e.g. one of main.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
@@ -19,16 +20,11 @@ sizes=${3:-1920x1080 3840x2160}
 before=${COSMARA_BENCH_BEFORE:-}
 
 hacks=/usr/libexec/xscreensaver
-if [ -n "${COSMARA_BENCH_BIN:-}" ]; then
-  bin=$COSMARA_BENCH_BIN
-  yardstick=$bin/cosmara_whole_frames
-else
-  bash scripts/setup.sh
-  cmake --preset linux >/dev/null
-  cmake --build --preset linux -j2 --target cosmara cosmara_whole_frames
-  bin=build/linux/linux
-  yardstick=build/linux/bench/linux/cosmara_whole_frames
-fi
+bash scripts/setup.sh
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j2 --target cosmara cosmara_bench_hack cosmara_rect_cost
+bin=build/linux/linux
+bench=build/linux/bench/linux
 tick=$(getconf CLK_TCK)
 
 subjects=(
@@ -37,8 +33,11 @@ subjects=(
   "cosmara 5000 stars|$bin/cosmara --root --stars 5000"
   "cosmara 10000 stars|$bin/cosmara --root --stars 10000"
   "cosmara 5000 stars, no SHM|$bin/cosmara --root --stars 5000 --no-shm"
-  "cosmara 5000 stars, whole frames|$yardstick --root --stars 5000"
+  "cosmara 5000 stars, whole frames|env COSMARA_BENCH_SEND=whole $bench/cosmara_bench_hack --root --stars 5000"
 )
+for grid in ${COSMARA_BENCH_GRIDS:-}; do
+  subjects+=("cosmara 5000 stars, grid $grid|env COSMARA_BENCH_SEND=$grid $bench/cosmara_bench_hack --root --stars 5000")
+done
 if [ -n "$before" ]; then
   subjects+=(
     "before: cosmara 5000 stars|$before/cosmara --root --stars 5000"
@@ -55,6 +54,8 @@ declare -A hack_ticks server_ticks
 for size in $sizes; do
   cosmara_start_xvfb "" "$size"
   xvfb=$COSMARA_XVFB_PID
+  echo "What a rectangle costs the X server, $size:" >&2
+  "$bench/cosmara_rect_cost" "$xvfb" >&2
   for round in $(seq "$rounds"); do
     for subject in "${subjects[@]}"; do
       name=${subject%%|*}
