@@ -20,9 +20,9 @@ sizes=${3:-1920x1080 3840x2160}
 before=${COSMARA_BENCH_BEFORE:-}
 
 hacks=/usr/libexec/xscreensaver
-bash scripts/setup.sh
+bash scripts/setup.sh >&2
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j2 --target cosmara cosmara_bench_hack cosmara_rect_cost
+cmake --build --preset linux -j2 --target cosmara cosmara_bench_hack cosmara_rect_cost >&2
 bin=build/linux/linux
 bench=build/linux/bench/linux
 tick=$(getconf CLK_TCK)
