@@ -50,8 +50,9 @@ if [ -f build/native/build.ninja ] && cmake --build --preset native -j2 --target
 fi
 
 # arm64 programs, through the kernel's binfmt_misc and qemu-aarch64 as for the
-# 32-bit Windows programs (see cosmara_i386): the entry only ever matches arm64
-# programs, and is left as it was found.
+# 32-bit Windows programs (see cosmara_i386 in wine-env.sh, which this script does
+# not source): the entry only ever matches arm64 programs, and is left as it was found.
+COSMARA_BINFMT=/proc/sys/fs/binfmt_misc
 cosmara_aarch64_state() {
   if [ -r "$COSMARA_BINFMT/qemu-aarch64" ]; then
     head -n1 "$COSMARA_BINFMT/qemu-aarch64" | sed 's/enabled/on/; s/disabled/off/'
