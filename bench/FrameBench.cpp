@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -33,33 +34,46 @@ struct Field {
     std::unique_ptr<TCosmara> Sky;
 };
 
+// The bare clear of range(2) pictures of one size, one after the other.
 void BM_Clear(benchmark::State& state)
 {
-    TImage image;
-    image.SetBounds(0, 0, int(state.range(0)), int(state.range(1)));
-    TCanvas* canvas = image.Canvas();
+    std::vector<std::unique_ptr<TImage>> images;
+    for (int64_t i = 0; i < state.range(2); ++i) {
+        images.push_back(std::make_unique<TImage>());
+        images.back()->SetBounds(0, 0, int(state.range(0)), int(state.range(1)));
+        images.back()->Canvas();
+    }
     for (auto _ : state) {
-        canvas->Brush.Color = clBlack;
-        canvas->FillRect(image.ClientRect());
+        for (auto& image : images) {
+            TCanvas* canvas = image->Canvas();
+            canvas->Brush.Color = clBlack;
+            canvas->FillRect(image->ClientRect());
+        }
         benchmark::ClobberMemory();
     }
 }
 
+// A frame of range(3) fields of range(2) stars each, one after the other: one
+// window, or the windows of several monitors.
 void BM_DrawFrame(benchmark::State& state)
 {
-    Field field(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    std::vector<std::unique_ptr<Field>> fields;
+    for (int64_t i = 0; i < state.range(3); ++i)
+        fields.push_back(std::make_unique<Field>(int(state.range(0)), int(state.range(1)), int(state.range(2))));
     for (auto _ : state) {
-        field.Sky->DrawFrame();
+        for (auto& field : fields) field->Sky->DrawFrame();
         benchmark::ClobberMemory();
     }
 }
 
-BENCHMARK(BM_Clear)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Clear)->Args({1920, 1080, 1})->Args({3840, 2160, 1})->Args({3840, 2160, 3})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrame)
-    ->Args({1920, 1080, 5000})
-    ->Args({1920, 1080, 10000})
-    ->Args({3840, 2160, 5000})
-    ->Args({3840, 2160, 10000})
+    ->Args({1920, 1080, 5000, 1})
+    ->Args({1920, 1080, 10000, 1})
+    ->Args({3840, 2160, 1000, 1})
+    ->Args({3840, 2160, 5000, 1})
+    ->Args({3840, 2160, 10000, 1})
+    ->Args({3840, 2160, 10000, 3})
     ->Unit(benchmark::kMicrosecond);
 
 // Prints each frame's time as a multiple of the clear of the same size.
@@ -80,13 +94,15 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nframe cost as a multiple of clearing the same bitmap:\n");
+        std::printf("\nframe cost as a multiple of clearing the same bitmaps:\n");
+        std::printf("  %-9s %6s %7s %10s %10s %6s\n", "size", "stars", "fields", "frame us", "clear us", "ratio");
         for (const auto& [name, time] : Times) {
-            if (name.rfind("BM_DrawFrame/", 0) != 0) continue;
-            const std::string size = name.substr(13, name.rfind('/') - 13); // "1920/1080"
-            const auto clear = Times.find("BM_Clear/" + size);
+            int w = 0, h = 0, stars = 0, fields = 0;
+            if (std::sscanf(name.c_str(), "BM_DrawFrame/%d/%d/%d/%d", &w, &h, &stars, &fields) != 4) continue;
+            const auto clear = Times.find("BM_Clear/" + std::to_string(w) + "/" + std::to_string(h) + "/" +
+                                          std::to_string(fields));
             if (clear == Times.end() || clear->second <= 0) continue;
-            std::printf("  %-28s %8.1f us  clear %8.1f us  ratio %.2f\n", name.c_str() + 13, time, clear->second,
+            std::printf("  %4dx%-4d %6d %7d %10.1f %10.1f %6.2f\n", w, h, stars, fields, time, clear->second,
                         time / clear->second);
         }
     }

@@ -3,9 +3,10 @@
 #include <stdexcept>
 
 namespace {
-// Scattered lines cost more than the stream of a whole clear; an erase that
-// touches more than this share of the picture's lines clears it whole.
-constexpr int64_t kEraseShareOfClear = 4; // a quarter
+// An erased line is a cache miss, a cleared one part of a stream that the
+// processor runs ahead of: a frame whose erasing would touch more than half
+// as many lines as clearing clears the picture whole instead.
+constexpr int64_t kEraseShareOfClear = 2;
 
 // Cache lines of 64 bytes that a rectangle's rows touch, at most.
 int64_t LinesOf(const TRect& r) { return int64_t(r.Height()) * ((r.Width() >> 4) + 1); }

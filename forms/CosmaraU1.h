@@ -2,8 +2,8 @@
 // The full-screen saver: black, borderless, maximised and topmost, the star
 // field drawn every 40 ms, closed by the first key, mouse button or the
 // eleventh mouse move. The main form covers the primary monitor; every other
-// monitor gets a window of its own, with a star field of its own, that the
-// main form owns.
+// monitor gets a window of its own, with a star field of its own made with
+// the main form's settings.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,12 +26,9 @@ public:
     // Mouse-move events over any of the saver's windows since it started;
     // counted on the main form.
     int32_t MouseMoves = 0;
-    // The windows on the other monitors, owned by the main form, which runs
-    // their life cycle as the application runs its own.
-    struct TOtherDeleter {
-        void operator()(TForm1* form) const;
-    };
-    std::vector<std::unique_ptr<TForm1, TOtherDeleter>> Others;
+    // The windows on the other monitors, made and ended through the
+    // application like every other form; listed on the main form.
+    std::vector<TForm1*> Others;
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);
@@ -46,7 +43,10 @@ public:
     // Covers the monitors given (virtual-screen rectangles, as the system
     // lists them): the main form, once shown, moves onto the primary one;
     // windows whose monitor is gone close, and each uncovered monitor gets a
-    // new window. Called by the main form only.
+    // new window. A window that cannot be made or shown ends the saver, as
+    // input would. Asked for again while it runs (an error box of a window
+    // it makes runs a message loop), it runs once more after. Called on the
+    // main form only.
     void LayOut(const std::vector<TRect>& monitors);
     // The system's monitors now.
     static std::vector<TRect> Monitors();
@@ -54,8 +54,14 @@ public:
 private:
     void Design();
     TForm1& Main() { return FMain ? *FMain : *this; }
+    void PlaceWindows(const std::vector<TRect>& monitors);
 
     TForm1* FMain = nullptr; // null on the main form
+    // On the main form: handlers of the saver's windows now running, a
+    // layout running, and a layout asked for while either was.
+    int FHandling = 0;
+    bool FLayingOut = false;
+    bool FLayoutWanted = false;
 };
 
 extern TForm1* Form1;

@@ -4,28 +4,17 @@
 
 namespace {
 
-bool Empty(const TRect& r) { return r.Width() <= 0 || r.Height() <= 0; }
-
-bool Covers(const TRect& outer, const TRect& inner)
-{
-    return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
-           outer.Bottom >= inner.Bottom;
-}
+bool Covers(const TRect& outer, const TRect& inner) { return Intersect(outer, inner) == inner; }
 
 bool HoldsOrigin(const TRect& r) { return r.Left <= 0 && r.Top <= 0 && r.Right > 0 && r.Bottom > 0; }
 
 } // namespace
 
-bool SameRect(const TRect& a, const TRect& b)
-{
-    return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
-}
-
 TMonitorLayout LayOutMonitors(const std::vector<TRect>& monitors)
 {
     std::vector<TRect> shown;
     for (const TRect& monitor : monitors)
-        if (!Empty(monitor)) shown.push_back(monitor);
+        if (!monitor.Empty()) shown.push_back(monitor);
 
     TMonitorLayout layout;
     if (shown.empty()) return layout;
@@ -43,7 +32,7 @@ TMonitorLayout LayOutMonitors(const std::vector<TRect>& monitors)
         for (size_t j = 0; j < shown.size() && !covered; ++j) {
             if (j == i || !Covers(shown[j], monitor)) continue;
             const bool earlier = j == primaryIndex || j < i;
-            covered = !SameRect(shown[j], monitor) || earlier;
+            covered = shown[j] != monitor || earlier;
         }
         if (!covered) layout.Others.push_back(monitor);
     }
@@ -56,7 +45,7 @@ TWindowChanges ChangeWindows(const std::vector<TRect>& current, const std::vecto
     std::vector<bool> taken(wanted.size(), false);
     for (size_t i = 0; i < current.size(); ++i) {
         size_t match = 0;
-        while (match < wanted.size() && (taken[match] || !SameRect(wanted[match], current[i]))) ++match;
+        while (match < wanted.size() && (taken[match] || wanted[match] != current[i])) ++match;
         if (match < wanted.size())
             taken[match] = true;
         else

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "graphics/Colors.h"
+#include "graphics/Rect.h"
 
 struct TMonitorLayout {
     TRect Primary;
@@ -28,5 +28,3 @@ struct TWindowChanges {
     std::vector<TRect> Open;
 };
 TWindowChanges ChangeWindows(const std::vector<TRect>& current, const std::vector<TRect>& wanted);
-
-bool SameRect(const TRect& a, const TRect& b);

@@ -1,26 +1,13 @@
 #include "linux/Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
-#include "engine/TCosmara.h"
+#include "engine/StarField.h"
 
 namespace {
-const char kUsage[] =
-    "Usage: cosmara [options]\n"
-    "  --root              draw in XSCREENSAVER_WINDOW, or the root window without it\n"
-    "  --window-id ID      draw in the window ID (decimal or 0x-hex)\n"
-    "  --window            draw in a window of its own (the default; q or Escape ends it)\n"
-    "  --delay US          microseconds from one frame to the next (default 40000)\n"
-    "  --stars N           number of stars (default 5000)\n"
-    "  --color, --no-color           every star in its own colour, or all white\n"
-    "  --rotate, --no-rotate         curved paths, or straight ones\n"
-    "  --fps, --no-fps               draw the frame rate in a corner\n"
-    "  --shm, --no-shm               use shared memory with the X server when it offers it\n"
-    "  --help              show this text\n"
-    "Every option can also be written with one dash (-root, -delay 20000).\n";
-
 // Digits only, with an optional minus sign; hex after "0x" when allowed.
 bool ParseInteger(const std::string& text, bool allowHex, long long& value)
 {
@@ -46,20 +33,127 @@ bool ParseInteger(const std::string& text, bool allowHex, long long& value)
     return errno == 0 && end && *end == '\0';
 }
 
-// The engine refuses a count beyond its bounds with this very text; the
-// command line says it before any star is made.
-std::string StarCountError(long long count)
+// The value of `spec` written as `text`, or the reason it is refused. The
+// star count is refused with the very text the engine uses for a count
+// beyond its bounds: the command line says it before any star is made.
+long long ValueOf(const TOptionSpec& spec, const std::string& text)
 {
-    return "Cannot show " + std::to_string(count) + " stars: the number must be from 0 to " +
-           std::to_string(TCosmara::MaxStars);
+    const std::string quoted = "\"" + text + "\"";
+    const std::string range = std::to_string(spec.Min) + " to " + std::to_string(spec.Max);
+    long long number = 0;
+    switch (spec.Value) {
+    case TValueKind::Microseconds:
+        if (!ParseInteger(text, false, number) || number < spec.Min || number > spec.Max)
+            throw EOptionError(std::string(spec.Name) + " " + quoted + " must be a number of microseconds from " +
+                               range);
+        return number;
+    case TValueKind::StarCount:
+        if (!ParseInteger(text, false, number)) throw EOptionError(std::string(spec.Name) + " " + quoted + " is not a number");
+        // The same bound and words as the Windows saver's.
+        if (const std::string problem = StarCountProblem(number); !problem.empty()) throw EOptionError(problem);
+        return number;
+    case TValueKind::WindowId:
+        if (!ParseInteger(text, true, number) || number < spec.Min || number > spec.Max)
+            throw EOptionError("window id " + quoted + " is not a window number");
+        return number;
+    case TValueKind::Switch:
+        break;
+    }
+    return 1;
+}
+
+// The option `name` (dashes and value taken off) stands for: its table
+// entry, and 1 or 0 for a switch.
+const TOptionSpec* Lookup(const std::string& name, long long& switchValue)
+{
+    for (const TOptionSpec& spec : OptionTable()) {
+        const bool pair = spec.Negation != nullptr;
+        if (name == spec.Name || (spec.Alias && name == spec.Alias)) {
+            switchValue = 1;
+            return &spec;
+        }
+        if (pair && (name == spec.Negation || (spec.Alias && name == std::string("no-") + spec.Alias))) {
+            switchValue = 0;
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+std::string MakeUsage()
+{
+    std::string text = "Usage: cosmara [options]\n";
+    for (const TOptionSpec& spec : OptionTable()) {
+        std::string left = std::string("  --") + spec.Name;
+        if (spec.Negation) left += std::string(", --") + spec.Negation;
+        if (spec.ValueName) left += std::string(" ") + spec.ValueName;
+        left.resize(std::max<size_t>(left.size() + 1, 26), ' ');
+        std::string help = spec.Help;
+        if (spec.Value != TValueKind::Switch && spec.Default >= 0)
+            help += ", " + std::to_string(spec.Min) + " to " + std::to_string(spec.Max) + " (default " +
+                    std::to_string(spec.Default) + ")";
+        else if (spec.Negation)
+            help += spec.Default ? " (default on)" : " (default off)";
+        text += left + help + "\n";
+    }
+    text += "Every option can also be written with one dash (-root, -delay 20000).\n";
+    return text;
 }
 } // namespace
 
-const char* UsageText() { return kUsage; }
+const std::vector<TOptionSpec>& OptionTable()
+{
+    using V = TValueKind;
+    const TSettings settings;
+    static const std::vector<TOptionSpec> table = {
+        {"root", nullptr, nullptr, V::Switch, nullptr, 0, 1, -1,
+         "draw in XSCREENSAVER_WINDOW, or the root window without it", {nullptr, 0, 0},
+         [](TOptions& o, long long) { o.Target = TTarget::Root; }},
+        {"window-id", nullptr, nullptr, V::WindowId, "ID", 1, 0xFFFFFFFFLL, -1,
+         "draw in the window ID (decimal or 0x-hex)", {nullptr, 0, 0},
+         [](TOptions& o, long long v) {
+             o.Target = TTarget::WindowId;
+             o.WindowId = static_cast<unsigned long>(v);
+         }},
+        {"window", nullptr, nullptr, V::Switch, nullptr, 0, 1, -1,
+         "draw in a window of its own (the default; q or Escape ends it)", {nullptr, 0, 0},
+         [](TOptions& o, long long) { o.Target = TTarget::OwnWindow; }},
+        {"delay", nullptr, nullptr, V::Microseconds, "US", 0, kMaxDelayMicroseconds, kDefaultDelayMicroseconds,
+         "microseconds from one frame to the next", {"delay", 10000, 100000},
+         [](TOptions& o, long long v) { o.DelayMicroseconds = int32_t(v); }},
+        {"stars", nullptr, nullptr, V::StarCount, "N", 0, MaxStars, settings.StarCount,
+         "number of stars", {"stars", 10, 10000},
+         [](TOptions& o, long long v) { o.Settings.StarCount = int32_t(v); }},
+        {"color", "no-color", "colour", V::Switch, nullptr, 0, 1, settings.Colored,
+         "every star in its own colour, or all white", {"color", 0, 1},
+         [](TOptions& o, long long v) { o.Settings.Colored = v != 0; }},
+        {"rotate", "no-rotate", nullptr, V::Switch, nullptr, 0, 1, settings.Rotating,
+         "curved paths, or straight ones", {"rotate", 0, 1},
+         [](TOptions& o, long long v) { o.Settings.Rotating = v != 0; }},
+        {"fps", "no-fps", nullptr, V::Switch, nullptr, 0, 1, 0,
+         "draw the frame rate in the lower left corner", {"showfps", 0, 1},
+         [](TOptions& o, long long v) { o.ShowFps = v != 0; }},
+        {"shm", "no-shm", nullptr, V::Switch, nullptr, 0, 1, 1,
+         "use shared memory with the X server when it offers it", {nullptr, 0, 0},
+         [](TOptions& o, long long v) { o.UseShm = v != 0; }},
+        {"help", nullptr, "h", V::Switch, nullptr, 0, 1, -1, "show this text", {nullptr, 0, 0},
+         [](TOptions& o, long long) { o.Help = true; }},
+    };
+    return table;
+}
+
+const char* UsageText()
+{
+    static const std::string usage = MakeUsage();
+    return usage.c_str();
+}
 
 TOptions ParseOptions(const std::vector<std::string>& args)
 {
     TOptions options;
+    for (const TOptionSpec& spec : OptionTable())
+        if (spec.Default >= 0) spec.Set(options, spec.Default);
+
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::string name = arg;
@@ -78,59 +172,22 @@ TOptions ParseOptions(const std::vector<std::string>& args)
             name.erase(equals);
             hasInlineValue = true;
         }
-        const bool takesValue = name == "delay" || name == "stars" || name == "window-id";
-        if (hasInlineValue && !takesValue) throw EOptionError("option \"" + arg + "\" takes no value");
-        std::string value;
-        if (takesValue) {
+        long long value = 0;
+        const TOptionSpec* spec = Lookup(name, value);
+        if (!spec) throw EOptionError("unknown option \"" + arg + "\"");
+        if (spec->Value == TValueKind::Switch) {
+            if (hasInlineValue) throw EOptionError("option \"" + arg + "\" takes no value");
+        } else {
+            std::string text;
             if (hasInlineValue)
-                value = inlineValue;
+                text = inlineValue;
             else if (i + 1 < args.size())
-                value = args[++i];
+                text = args[++i];
             else
                 throw EOptionError("option \"" + arg + "\" needs a value");
+            value = ValueOf(*spec, text);
         }
-
-        long long number = 0;
-        if (name == "root") {
-            options.Target = TTarget::Root;
-        } else if (name == "window") {
-            options.Target = TTarget::OwnWindow;
-        } else if (name == "window-id") {
-            if (!ParseInteger(value, true, number) || number <= 0 || number > 0xFFFFFFFFLL)
-                throw EOptionError("window id \"" + value + "\" is not a window number");
-            options.Target = TTarget::WindowId;
-            options.WindowId = static_cast<unsigned long>(number);
-        } else if (name == "delay") {
-            if (!ParseInteger(value, false, number) || number < 0 || number > kMaxDelayMicroseconds)
-                throw EOptionError("delay \"" + value + "\" must be a number of microseconds from 0 to " +
-                                   std::to_string(kMaxDelayMicroseconds));
-            options.DelayMicroseconds = int32_t(number);
-        } else if (name == "stars") {
-            if (!ParseInteger(value, false, number)) throw EOptionError("stars \"" + value + "\" is not a number");
-            if (number < 0 || number > static_cast<long long>(TCosmara::MaxStars))
-                throw EOptionError(StarCountError(number));
-            options.Settings.StarCount = int32_t(number);
-        } else if (name == "color" || name == "colour") {
-            options.Settings.Colored = true;
-        } else if (name == "no-color" || name == "no-colour") {
-            options.Settings.Colored = false;
-        } else if (name == "rotate") {
-            options.Settings.Rotating = true;
-        } else if (name == "no-rotate") {
-            options.Settings.Rotating = false;
-        } else if (name == "fps") {
-            options.ShowFps = true;
-        } else if (name == "no-fps") {
-            options.ShowFps = false;
-        } else if (name == "shm") {
-            options.UseShm = true;
-        } else if (name == "no-shm") {
-            options.UseShm = false;
-        } else if (name == "help" || name == "h") {
-            options.Help = true;
-        } else {
-            throw EOptionError("unknown option \"" + arg + "\"");
-        }
+        spec->Set(options, value);
     }
     return options;
 }

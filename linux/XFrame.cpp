@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "linux/XErrors.h"
 
@@ -53,7 +55,9 @@ bool TXFrame::MakeShmImage(int width, int height)
     Image = XShmCreateImage(FDisplay, FVisual, unsigned(FDepth), ZPixmap, nullptr, &Segment, unsigned(width),
                             unsigned(height));
     if (!Image) return false;
-    if (Image->bits_per_pixel != 32) {
+    // The engine writes 32-bit pixels straight into this memory, laid out as
+    // the server reads it; a server that packs them tighter gets the plain image.
+    if (Image->bits_per_pixel != 32 || Image->bytes_per_line % 4 != 0) {
         Free();
         return false;
     }
@@ -64,8 +68,11 @@ bool TXFrame::MakeShmImage(int width, int height)
     }
     Segment.shmaddr = Image->data = static_cast<char*>(shmat(Segment.shmid, nullptr, 0));
     Segment.readOnly = False;
+    // Marked for removal before anything can go wrong, the segment goes when
+    // the last side lets go of it, even if the server or this process dies
+    // during the round trips below. Linux still lets the server attach it.
+    shmctl(Segment.shmid, IPC_RMID, nullptr);
     if (Segment.shmaddr == reinterpret_cast<char*>(-1)) {
-        shmctl(Segment.shmid, IPC_RMID, nullptr);
         Image->data = nullptr;
         Free();
         return false;
@@ -77,9 +84,6 @@ bool TXFrame::MakeShmImage(int width, int height)
     const Bool attached = XShmAttach(FDisplay, &Segment);
     XSync(FDisplay, False);
     const bool ok = attached && TakeXError() == 0;
-    // Marked for removal now, the segment goes when both sides let go of it,
-    // even if this process is killed.
-    shmctl(Segment.shmid, IPC_RMID, nullptr);
     Attached = ok;
     if (!ok) {
         Free();
@@ -96,48 +100,46 @@ void TXFrame::MakePlainImage(int width, int height)
                          unsigned(width), unsigned(height), 32, width * 4);
     if (!Image) {
         PlainMemory.reset();
-        return;
+        throw std::runtime_error("the X server cannot take an image of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels of depth " + std::to_string(FDepth));
     }
-    // The pixels are written as this machine's 32-bit integers; Xlib swaps
-    // them for a server of the other byte order.
+    // XCreateImage takes the layout of the server's format for the depth,
+    // which may pack a pixel into 3 bytes. This memory holds 4-byte pixels in
+    // this machine's order whatever the server keeps: Xlib converts them,
+    // and pads the rows, as it sends them.
     const uint32_t probe = 1;
     unsigned char first;
     std::memcpy(&first, &probe, 1);
     Image->byte_order = first == 1 ? LSBFirst : MSBFirst;
-}
-
-// Clipped to both the bitmap and the image: after a resize they can differ
-// for a moment.
-static bool Clip(const TRect& r, int width, int height, TRect& clipped)
-{
-    clipped = Rect(std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width), std::min(r.Bottom, height));
-    return clipped.Left < clipped.Right && clipped.Top < clipped.Bottom;
-}
-
-void TXFrame::Copy(TBitmap& bitmap, const TRect& r)
-{
-    TRect c;
-    if (!Image || !Clip(r, std::min(bitmap.Width(), Image->width), std::min(bitmap.Height(), Image->height), c))
-        return;
-    const size_t stride = size_t(Image->bytes_per_line) / sizeof(uint32_t);
-    uint32_t* pixels = reinterpret_cast<uint32_t*>(Image->data);
-    const int count = c.Right - c.Left;
-    for (int y = c.Top; y < c.Bottom; ++y) {
-        const uint32_t* from = bitmap.Row(y) + c.Left;
-        uint32_t* to = pixels + size_t(y) * stride + c.Left;
-        if (Opaque)
-            for (int x = 0; x < count; ++x) to[x] = from[x] | Opaque;
-        else
-            std::memcpy(to, from, size_t(count) * sizeof(uint32_t));
+    Image->bitmap_unit = 32;
+    Image->bitmap_pad = 32;
+    Image->bits_per_pixel = 32;
+    Image->bytes_per_line = width * 4;
+    if (!XInitImage(Image)) {
+        Free();
+        throw std::runtime_error("Xlib cannot describe an image of 32-bit pixels of depth " + std::to_string(FDepth));
     }
+}
+
+TSurface TXFrame::Surface() const
+{
+    TSurface surface;
+    if (!Image) return surface;
+    surface.Pixels = reinterpret_cast<uint32_t*>(Image->data);
+    surface.Width = Image->width;
+    surface.Height = Image->height;
+    surface.Stride = Image->bytes_per_line / 4;
+    surface.Alpha = Opaque;
+    return surface;
 }
 
 void TXFrame::Send(const std::vector<TRect>& rects)
 {
     if (!Image) return;
+    const TRect bounds = Rect(0, 0, Image->width, Image->height);
     for (const TRect& r : rects) {
-        TRect c;
-        if (!Clip(r, Image->width, Image->height, c)) continue;
+        const TRect c = Intersect(r, bounds);
+        if (c.Empty()) continue;
         const unsigned width = unsigned(c.Right - c.Left), height = unsigned(c.Bottom - c.Top);
         if (Attached)
             XShmPutImage(FDisplay, FWindow, FGc, Image, c.Left, c.Top, c.Left, c.Top, width, height, False);

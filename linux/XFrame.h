@@ -1,8 +1,8 @@
 #pragma once
 // The frame as the X server sees it: an XImage of the window's size, in
 // shared memory when the server offers it, in this process's memory and sent
-// through the connection otherwise (a remote display). Rectangles of the
-// engine's bitmap are copied into it and put on the window.
+// through the connection otherwise (a remote display). The star field draws
+// straight into its pixels; rectangles of it are put on the window.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/Bitmap.h"
-#include "graphics/Colors.h"
+#include "graphics/Rect.h"
+#include "graphics/Surface.h"
 
 class TXFrame {
 public:
@@ -24,8 +24,9 @@ public:
     // A new size: a new image. Falls back to the plain path for good when
     // shared memory fails.
     void Resize(int width, int height);
-    // Copies a rectangle of the bitmap into the image.
-    void Copy(TBitmap& bitmap, const TRect& r);
+    // The image's pixels, 32 bits each whatever the server keeps; no pixels
+    // for an empty size.
+    TSurface Surface() const;
     // Puts these rectangles of the image on the window.
     void Send(const std::vector<TRect>& rects);
 

@@ -5,7 +5,7 @@
 # the root window of a virtual display for a few seconds and leaves a screenshot
 # in build/run/linux.png.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/display-env.sh"
 cd "$COSMARA_ROOT"
 
 bash scripts/setup.sh
@@ -20,7 +20,7 @@ fi
 seconds=${COSMARA_RUN_SECONDS:-4}
 shot="$COSMARA_ROOT/build/run/linux.png"
 trap cosmara_stop_xvfb EXIT
-cosmara_start_xvfb "" 1920x1080
+cosmara_start_xvfb "" 1920x1080 -wr
 [ $# -gt 0 ] || set -- --root
 echo "no DISPLAY: running cosmara $* on the virtual display $DISPLAY for $seconds s"
 "$hack" "$@" &

@@ -50,11 +50,6 @@ done
 
 is_built() { [[ " ${built[*]} " == *" $1 "* ]]; }
 
-# 32-bit Wine itself starts, which under qemu-i386 takes a while.
-cosmara_wine32_answers() {
-  timeout 300 "$WINE32" --version >/dev/null 2>&1
-}
-
 # A report of one skipped case, for a suite that cannot run here.
 skipped_suite() {
   local report=$1 name=$2 why=$3
@@ -130,7 +125,10 @@ gtest_run() {
 if is_built win32 && is_built win64; then
   note "32-bit programs under Wine (qemu-i386)"
   started=$SECONDS
-  if why=$(cosmara_i386 setup) && cosmara_i386 on && cosmara_wine32_answers; then
+  # Asked here, with the entry on; the answer, in COSMARA_NO_WINE32, goes on to pytest,
+  # which then does not ask again.
+  unset COSMARA_NO_WINE32
+  if why=$(cosmara_i386 setup) && cosmara_i386 on && cosmara_wine32; then
     if cosmara_session_start --prefix "$COSMARA_PREFIXES/test32" --fresh; then
       echo "session with a 32-bit side ready after $((SECONDS - started)) s"
       step=$SECONDS
@@ -139,9 +137,14 @@ if is_built win32 && is_built win64; then
       report_or_broken "$results/e2e-win32.xml"
       echo "32-bit end-to-end tests took $((SECONDS - step)) s"
       step=$SECONDS
-      # A 16000 x 12000 picture (768 MB) does not fit in a 32-bit address space.
+      # The 16000 x 12000 case expects the bitmap error there. Measured by hand, the
+      # emulated process died after it ("stack smashing detected", from the C library of
+      # Wine's 32-bit side under qemu, not from the program), so it has a start and a
+      # report of its own and cannot take the other cases' report with it.
       gtest_run "$results/unit-win32.xml" build/win32/tests/unit/cosmara_unit_tests.exe \
         "--gtest_filter=-*/16000x12000"
+      gtest_run "$results/unit-win32-large.xml" build/win32/tests/unit/cosmara_unit_tests.exe \
+        "--gtest_filter=*/16000x12000"
       echo "32-bit unit tests took $((SECONDS - step)) s"
     else
       echo "could not start the Wine session for 32-bit programs"
@@ -149,15 +152,17 @@ if is_built win32 && is_built win64; then
     fi
     cosmara_session_stop
   else
-    why=${why:-32-bit Wine does not answer even with the qemu-i386 entry on}
+    why=${why:-$COSMARA_NO_WINE32}
     echo "skipped: $why"
     # The tests are counted as skipped, with the reason, rather than left out.
     COSMARA_NO_WINE32="$why" timeout 300 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs -m wine32 \
       tests/e2e --junitxml="$results/e2e-win32.xml" || true
     report_or_broken "$results/e2e-win32.xml"
     skipped_suite "$results/unit-win32.xml" "32-bit unit tests" "$why"
+    skipped_suite "$results/unit-win32-large.xml" "32-bit unit test of the largest picture" "$why"
   fi
   cosmara_i386 off
+  unset COSMARA_NO_WINE32
   echo "the 32-bit part took $((SECONDS - started)) s"
 fi
 

@@ -6,17 +6,12 @@
 # shell scripts (the end-to-end tests) get the same sessions through
 # scripts/wine-session.sh.
 
-# Found without starting a process: the launcher sources this file for every program.
-cosmara_here=${BASH_SOURCE[0]%/*}
-[ "$cosmara_here" != "${BASH_SOURCE[0]}" ] || cosmara_here=.
-[[ $cosmara_here == /* ]] || cosmara_here=$PWD/$cosmara_here
-cosmara_here=${cosmara_here%/.}
-if [[ $cosmara_here == */scripts ]]; then
-  COSMARA_ROOT=${cosmara_here%/scripts}
+# COSMARA_ROOT, the virtual display and the CPU-time reader, from beside this file.
+if [[ ${BASH_SOURCE[0]} == */* ]]; then
+  source "${BASH_SOURCE[0]%/*}/display-env.sh"
 else
-  COSMARA_ROOT=$cosmara_here/..
+  source ./display-env.sh
 fi
-unset cosmara_here
 
 # With wine32 installed the plain "wine" wrapper always takes the 32-bit loader, so the
 # 64-bit one is named directly. It also starts 32-bit programs, in a prefix made while
@@ -50,17 +45,6 @@ cosmara_without_randomization() {
   fi
 }
 
-# User plus system CPU time of the given processes together, in clock ticks.
-cosmara_cpu_ticks() {
-  local total=0 pid fields
-  for pid in "$@"; do
-    # The command name in field 2 may hold blanks; count the fields after its ")".
-    fields=$(sed 's/^.*) //' "/proc/$pid/stat")
-    total=$((total + $(awk '{print $12 + $13}' <<<"$fields")))
-  done
-  echo "$total"
-}
-
 # The wineserver of the current prefix. A wineserver works in a directory named
 # server-<device>-<inode> of its prefix, which tells it apart from other prefixes' servers.
 cosmara_wineserver_pid() {
@@ -83,47 +67,6 @@ cosmara_launched_pid() {
     sleep 0.1
   done
   return 1
-}
-
-# Starts Xvfb on the display number given (empty: the first free one) with the geometry
-# given (default 1920x1080), and points DISPLAY at it. -noreset keeps pointer positions
-# when the last client leaves; the white root (-wr) shows at once whatever a window fails
-# to cover.
-cosmara_start_xvfb() {
-  local number=${1:-} geometry=${2:-1920x1080} log="${COSMARA_XVFB_LOG:-/dev/null}" fdfile i
-  fdfile=$(mktemp)
-  Xvfb ${number:+":$number"} -screen 0 "${geometry}x24" -wr -noreset -nolisten tcp -displayfd 3 \
-    3>"$fdfile" >"$log" 2>&1 </dev/null &
-  COSMARA_XVFB_PID=$!
-  # Xvfb writes the display number once it accepts clients.
-  for i in $(seq 100); do
-    [ -s "$fdfile" ] && break
-    kill -0 "$COSMARA_XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -s "$fdfile" ]; then
-    echo "Xvfb did not start${number:+ on :$number}" >&2
-    rm -f "$fdfile"
-    cosmara_stop_xvfb
-    return 1
-  fi
-  export DISPLAY=":$(head -n1 "$fdfile")"
-  export COSMARA_XVFB_PID
-  rm -f "$fdfile"
-}
-
-cosmara_stop_xvfb() {
-  local i
-  if [ -n "${COSMARA_XVFB_PID:-}" ]; then
-    kill "$COSMARA_XVFB_PID" 2>/dev/null || true
-    # A session started by another process (wine-session.sh) is no child of ours.
-    for i in $(seq 50); do
-      kill -0 "$COSMARA_XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    wait "$COSMARA_XVFB_PID" 2>/dev/null || true
-    COSMARA_XVFB_PID=
-  fi
 }
 
 cosmara_wine_vars() {
@@ -233,7 +176,7 @@ cosmara_session_start() {
       *) echo "cosmara_session_start: unknown option $1" >&2; return 1 ;;
     esac
   done
-  cosmara_start_xvfb "$number" "$geometry" || return 1
+  cosmara_start_xvfb "$number" "$geometry" -wr || return 1
   # Wine reads the monitors when its first process starts, so they come before it.
   while [ ${#monitors[@]} -ge 2 ]; do
     if ! xrandr --setmonitor "${monitors[0]}" "${monitors[1]}" "$output" >/dev/null; then
@@ -295,4 +238,22 @@ cosmara_i386() {
         echo "$([ "$1" = on ] && echo 1 || echo 0)" 2>/dev/null >"$COSMARA_BINFMT/qemu-i386"
       ;;
   esac
+}
+
+# Whether 32-bit programs can run here, asked once: the answer is exported in
+# COSMARA_NO_WINE32, empty when they can and the reason when they cannot, and whatever
+# finds it set (a later step, the end-to-end tests) takes it as it is. Returns 1 when
+# they cannot. Under qemu-i386 the 32-bit loader takes a while to answer.
+cosmara_wine32() {
+  if [ -z "${COSMARA_NO_WINE32+set}" ]; then
+    if timeout 300 "$WINE32" --version >/dev/null 2>&1; then
+      COSMARA_NO_WINE32=
+    elif [ "$(cosmara_i386_state)" = on ]; then
+      COSMARA_NO_WINE32="32-bit Wine does not answer even with the qemu-i386 entry on"
+    else
+      COSMARA_NO_WINE32="32-bit Wine cannot run on this machine (no qemu-i386 entry in binfmt_misc, or it is off)"
+    fi
+    export COSMARA_NO_WINE32
+  fi
+  [ -z "$COSMARA_NO_WINE32" ]
 }

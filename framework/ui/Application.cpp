@@ -64,14 +64,22 @@ TApplication::~TApplication()
     FWindow.reset();
 }
 
-void TApplication::DestroyNewestForm()
+void TApplication::DestroyNewestForm() { DestroyFormAt(FForms.size() - 1); }
+
+void TApplication::DestroyFormAt(size_t index)
 {
-    std::unique_ptr<TForm> form = std::move(FForms.back());
-    FForms.pop_back();
+    std::unique_ptr<TForm> form = std::move(FForms[index]);
+    FForms.erase(FForms.begin() + std::ptrdiff_t(index));
     form->BeforeDestruction();
     const TForm* gone = form.get();
     form.reset();
     if (gone == FMainForm) FMainForm = nullptr;
+}
+
+void TApplication::DestroyForm(TForm* form)
+{
+    for (size_t i = 0; i < FForms.size(); ++i)
+        if (FForms[i].get() == form) return DestroyFormAt(i);
 }
 
 void TApplication::Initialize() { (void)Handle(); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "system/Exceptions.h"
@@ -39,6 +40,16 @@ public:
     template <class T>
     void CreateForm(T*& reference);
     TForm* MainForm() const { return FMainForm; }
+    // One more form of the application's, never the main form, made from its
+    // constructor's arguments; its life cycle runs as with CreateForm, and
+    // the form is returned. It lives until DestroyForm or the application's
+    // end.
+    template <class T, class... Args>
+    T* NewForm(Args&&... args);
+    // Ends a form of the application's before the application ends: its
+    // OnDestroy runs, then it is deleted. Not for a form whose handler is
+    // running.
+    void DestroyForm(TForm* form);
 
     // Shows the main form unless it is visible already, then dispatches
     // messages until Terminate.
@@ -67,6 +78,7 @@ public:
 private:
     void AddForm(std::unique_ptr<TForm> form);
     void DestroyNewestForm();
+    void DestroyFormAt(size_t index);
 
     std::wstring FTitle;
     std::unique_ptr<TApplicationWindow> FWindow;
@@ -96,4 +108,13 @@ void TApplication::CreateForm(T*& reference)
         FMainForm = reference;
         reference->HandleNeeded();
     }
+}
+
+template <class T, class... Args>
+T* TApplication::NewForm(Args&&... args)
+{
+    std::unique_ptr<T> form = std::make_unique<T>(std::forward<Args>(args)...);
+    T* made = form.get();
+    AddForm(std::move(form));
+    return made;
 }

@@ -191,6 +191,7 @@ int Usage()
       "       driver key HWND VK\n"
       "       driver sync HWND\n"
       "       driver string FILE ID\n"
+      "       driver manifest FILE\n"
       "       driver press WINDOW TEXT\n"
       "       driver lock FILE [seconds]\n"
       "       driver gdi PID\n"
@@ -545,6 +546,30 @@ int String(int argc, char** argv)
     return 1;
   }
   std::puts(Quoted(value).c_str());
+  return 0;
+}
+
+// The manifest Windows reads from a program before it starts it, as it is stored.
+int Manifest(int argc, char** argv)
+{
+  if (argc < 3)
+    return Usage();
+  HMODULE module = LoadLibraryExW(Wide(argv[2]).c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) {
+    std::fprintf(stderr, "cannot load %s as data (error %lu)\n", argv[2], GetLastError());
+    return 1;
+  }
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)); // RT_MANIFEST
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+  const std::string manifest = bytes ? std::string(bytes, SizeofResource(module, found)) : std::string();
+  (void)FreeLibrary(module);
+  if (manifest.empty()) {
+    std::fprintf(stderr, "%s has no manifest\n", argv[2]);
+    return 1;
+  }
+  std::fwrite(manifest.data(), 1, manifest.size(), stdout);
   return 0;
 }
 
@@ -1043,6 +1068,8 @@ int main(int argc, char** argv)
     return Sync(argc, argv);
   if (command == "string")
     return String(argc, argv);
+  if (command == "manifest")
+    return Manifest(argc, argv);
   if (command == "host")
     return Host(argc, argv);
   if (command == "post")

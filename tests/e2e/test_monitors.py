@@ -178,3 +178,37 @@ def test_monitors_changed_under_a_running_saver_leave_it_covering_what_wine_show
         layout.bed.xrandr("--setmonitor", name, f"{width}/{width // 4}x{height}/{height // 4}+{x}+{y}", "none")
     layout.bed.xdotool("key", "Escape")
     assert layout.ends(process) == 0
+
+
+def test_a_bad_settings_file_shows_one_box_and_every_monitor_stays_covered(layout):
+    """The file is read once, by the main window: the other monitors' windows go without
+    a star field as it does, black, instead of each showing the error again."""
+    if len(layout.monitors) < 2:
+        pytest.skip("needs a second monitor")
+    too_many = struct.pack("<BBi", 1, 1, 1000001)  # one more than the most a file may ask for
+
+    def boxes(windows):
+        return [w for w in windows if w["class"] == "#32770" and w["visible"]]
+
+    process = layout.bed.start(SCR64, "/s", settings=too_many)
+    box = wait_until(lambda: boxes(layout.bed.json("windows")), f"no error box; output: {process.output()}")
+    assert len(box) == 1 and box[0]["text"] == "Cosmara XE"
+    layout.bed.driver("press", box[0]["hwnd"], "OK")
+
+    def after_the_box():
+        windows = layout.bed.json("windows")
+        covering = [w for w in windows if w["class"] == "TForm1" and w["visible"]]
+        return (covering, boxes(windows)) if boxes(windows) or len(covering) == len(layout.monitors) else None
+    covering, more = wait_until(after_the_box, "the saver did not cover the monitors after the box")
+    assert not more, "a second error box"
+    assert sorted(tuple(w["rect"]) for w in covering) == sorted(layout.monitors)
+    assert all(layout.bed.sync(w["hwnd"]) for w in covering)
+    shot = layout.bed.shot()
+    for monitor in layout.monitors:
+        seen = shot.region(layout.x_rect(monitor))
+        assert seen["white"] == 0 and seen["lit"] == 0, f"{monitor} is not black: {seen}"
+    assert not boxes(layout.bed.json("windows")), "a second error box"
+    assert layout.flag() == 1
+
+    layout.bed.xdotool("key", "Escape")
+    assert layout.ends(process) == 0

@@ -7,13 +7,13 @@ kept between runs under build/wine/ and made again when its registry values chan
 Wine reads the monitors through its Xinerama path (UseXRandR=N): its default XRandR path
 sees one monitor however the screen is cut.
 """
-import json
 import struct
 import subprocess
 import tempfile
 from pathlib import Path
 
-from conftest import DRIVER, ROOT, SCR64, TIMEOUT, WINE_RUN, Process, WineSession, wait_until
+# The test files import DRIVER, ROOT, SCR64 and wait_until from here.
+from testbed import DRIVER, ROOT, SCR64, TIMEOUT, Driver, WineProcess, WineSession, wait_until, xdotool  # noqa: F401
 
 
 class Shot:
@@ -61,6 +61,7 @@ class Bed:
         self.session = WineSession(prefix, geometry=f"{screen[0]}x{screen[1]}", monitors=monitors,
                                    registry=registry)
         self.env = self.session.env
+        self._driver = Driver(self.env)
 
     def close(self):
         for process in self.started:
@@ -76,39 +77,33 @@ class Bed:
             (folder / "Cosmara.ini").write_bytes(settings)
         env = dict(self.env, WINEDEBUG=debug) if debug else self.env
         log = folder / f"{Path(program).stem}-{len(self.started)}.log"
-        process = Process(program, args, folder, log, env=env)
+        process = WineProcess(program, args, folder, log, env=env)
         self.started.append(process)
         return process
 
     def driver(self, *args, timeout=TIMEOUT, check=True):
-        with tempfile.TemporaryFile() as out:
-            code = subprocess.run([str(WINE_RUN), str(DRIVER), *map(str, args)], env=self.env,
-                                  stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                  timeout=timeout + 10).returncode
-            out.seek(0)
-            text = out.read().decode(errors="replace")
-        if check:
-            assert code == 0, f"driver {args} failed ({code}): {text}"
-        return text
+        """What the driver program printed."""
+        return self._driver.run(*args, timeout=timeout, check=check).stdout
 
     def sync(self, hwnd):
         """Whether the window is there and its thread back in its message loop."""
-        return subprocess.run([str(WINE_RUN), str(DRIVER), "sync", str(hwnd)], env=self.env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              timeout=TIMEOUT + 10).returncode == 0
+        return self._driver.sync(hwnd)
 
     def json(self, *args, **kwargs):
-        return json.loads(self.driver(*args, **kwargs))
+        return self._driver.json(*args, **kwargs)
 
     def xdotool(self, *args):
-        subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True, timeout=TIMEOUT)
+        xdotool(*args, env=self.env)
 
     def xrandr(self, *args):
         subprocess.run(["xrandr", *map(str, args)], env=self.env, check=True, timeout=TIMEOUT, capture_output=True)
 
+    def xwd(self):
+        return subprocess.run(["xwd", "-root", "-silent"], env=self.env, check=True, timeout=TIMEOUT,
+                              capture_output=True).stdout
+
     def shot(self):
-        xwd = subprocess.run(["xwd", "-root", "-silent"], env=self.env, check=True, timeout=TIMEOUT,
-                             capture_output=True).stdout
+        xwd = self.xwd()
         width, height = struct.unpack_from(">II", xwd, 16)
         # ImageMagick reads whichever pixel layout xwd chose (it changes once Wine has
         # installed its colormap).
@@ -118,7 +113,6 @@ class Bed:
 
     def png(self, path, scale=None):
         """The screen as a PNG file (ImageMagick), scaled down by `scale` percent."""
-        xwd = subprocess.run(["xwd", "-root", "-silent"], env=self.env, check=True, timeout=TIMEOUT,
-                             capture_output=True).stdout
+        xwd = self.xwd()
         args = ["convert", "xwd:-"] + (["-resize", f"{scale}%"] if scale else []) + [str(path)]
         subprocess.run(args, input=xwd, check=True, timeout=TIMEOUT)

@@ -1,4 +1,8 @@
 #include <climits>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -92,6 +96,9 @@ TEST(Options, RefusedCommandLinesSayWhyInOneLine)
     };
     const Refused cases[] = {
         {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--bogus=1"}, "unknown option \"--bogus=1\""},
+        {{"--no-window"}, "unknown option \"--no-window\""},
+        {{"--no-help"}, "unknown option \"--no-help\""},
         {{"-r"}, "unknown option \"-r\""},
         {{"---root"}, "unknown option \"---root\""},
         {{"root"}, "unexpected argument \"root\""},
@@ -195,4 +202,208 @@ TEST_F(SettingsFromCommandLine, NeitherReadsNorWritesTheSettingsFile)
     TCosmara fresh(&image, TSettings{});
     EXPECT_EQ(fresh.StarCount(), 5000);
     EXPECT_FALSE(std::filesystem::exists("Cosmara.ini"));
+}
+
+// The table is the only source of the defaults: a command line of nothing
+// gives what the option structure and the engine's settings start with.
+TEST(OptionTable, DefaultsAreTheStructuresAndTheEnginesOwn)
+{
+    const TOptions parsed = ParseOptions({});
+    const TOptions plain;
+    EXPECT_EQ(parsed.DelayMicroseconds, plain.DelayMicroseconds);
+    EXPECT_EQ(parsed.Settings.StarCount, plain.Settings.StarCount);
+    EXPECT_EQ(parsed.Settings.Colored, plain.Settings.Colored);
+    EXPECT_EQ(parsed.Settings.Rotating, plain.Settings.Rotating);
+    EXPECT_EQ(parsed.ShowFps, plain.ShowFps);
+    EXPECT_EQ(parsed.UseShm, plain.UseShm);
+    EXPECT_EQ(parsed.Target, plain.Target);
+    EXPECT_FALSE(parsed.Help);
+}
+
+// Each value option takes its bounds and refuses one step beyond them, with
+// one dash or two; each pair switches both ways. Read from the table, so an
+// entry that the parser does not honour shows here.
+TEST(OptionTable, ParserHonoursEveryEntry)
+{
+    for (const TOptionSpec& spec : OptionTable()) {
+        SCOPED_TRACE(spec.Name);
+        const std::string name = spec.Name;
+        if (spec.Value != TValueKind::Switch) {
+            for (long long edge : {spec.Min, spec.Max}) {
+                EXPECT_NO_THROW(ParseOptions({"--" + name, std::to_string(edge)}));
+                EXPECT_NO_THROW(ParseOptions({"-" + name + "=" + std::to_string(edge)}));
+            }
+            EXPECT_THROW(ParseOptions({"--" + name, std::to_string(spec.Min - 1)}), EOptionError);
+            EXPECT_THROW(ParseOptions({"--" + name, std::to_string(spec.Max + 1)}), EOptionError);
+        } else {
+            EXPECT_NO_THROW(ParseOptions({"--" + name}));
+            EXPECT_THROW(ParseOptions({"--" + name + "=1"}), EOptionError);
+        }
+        if (spec.Negation) {
+            EXPECT_NO_THROW(ParseOptions({"-" + std::string(spec.Negation)}));
+        }
+    }
+    const TOptions o = ParseOptions({"--stars", "17", "--delay", "3", "--no-color", "--no-rotate", "--fps",
+                                     "--no-shm", "--window-id", "9"});
+    EXPECT_EQ(o.Settings.StarCount, 17);
+    EXPECT_EQ(o.DelayMicroseconds, 3);
+    EXPECT_FALSE(o.Settings.Colored);
+    EXPECT_FALSE(o.Settings.Rotating);
+    EXPECT_TRUE(o.ShowFps);
+    EXPECT_FALSE(o.UseShm);
+    EXPECT_EQ(o.WindowId, 9u);
+}
+
+TEST(OptionTable, UsageGivesEachOptionItsBoundsAndDefault)
+{
+    const std::string usage = UsageText();
+    for (const TOptionSpec& spec : OptionTable()) {
+        SCOPED_TRACE(spec.Name);
+        std::string line = "  --" + std::string(spec.Name);
+        if (spec.Negation) line += ", --" + std::string(spec.Negation);
+        if (spec.ValueName) line += " " + std::string(spec.ValueName);
+        const size_t at = usage.find(line + " ");
+        ASSERT_NE(at, std::string::npos);
+        const std::string text = usage.substr(at, usage.find('\n', at) - at);
+        EXPECT_NE(text.find(spec.Help), std::string::npos) << text;
+        if (spec.Value != TValueKind::Switch && spec.Default >= 0) {
+            EXPECT_NE(text.find(std::to_string(spec.Min) + " to " + std::to_string(spec.Max)), std::string::npos)
+                << text;
+            EXPECT_NE(text.find("(default " + std::to_string(spec.Default) + ")"), std::string::npos) << text;
+        }
+        if (spec.Negation) {
+            EXPECT_NE(text.find(spec.Default ? "(default on)" : "(default off)"), std::string::npos) << text;
+        }
+    }
+}
+
+namespace {
+std::string SourceFile(const std::string& path)
+{
+    std::ifstream file(std::string(COSMARA_SOURCE_DIR) + "/" + path, std::ios::binary);
+    EXPECT_TRUE(file.good()) << path;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The attributes of each <number> and <boolean> element of the option file,
+// by the element's id, with the element's name under "tag".
+std::map<std::string, std::map<std::string, std::string>> SettingsControls(const std::string& xml)
+{
+    std::map<std::string, std::map<std::string, std::string>> controls;
+    for (size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+        const size_t end = xml.find('>', at);
+        std::istringstream element(xml.substr(at + 1, end - at - 1));
+        std::map<std::string, std::string> attributes;
+        element >> attributes["tag"];
+        if (attributes["tag"] != "number" && attributes["tag"] != "boolean") continue;
+        std::string name;
+        // name="value" pairs, where a value may hold blanks ("--delay %").
+        while (std::getline(element >> std::ws, name, '=')) {
+            std::string value;
+            element.ignore(1);
+            std::getline(element, value, '"');
+            attributes[name] = value;
+        }
+        controls[attributes["id"]] = attributes;
+    }
+    return controls;
+}
+
+// A heading of the manual page as it reads: "\-\-delay \fImicroseconds\fP"
+// gives "--delay".
+std::string PlainHeading(std::string text)
+{
+    for (size_t at; (at = text.find("\\fI")) != std::string::npos;)
+        text.erase(at, text.find("\\fP", at) + 3 - at);
+    std::string plain;
+    for (char c : text)
+        if (c != '\\') plain += c;
+    while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+    return plain;
+}
+} // namespace
+
+// XScreenSaver's settings program offers what cosmara.xml lists: exactly the
+// table's controls, each slider with the table's range and default, and each
+// box sending the switch that leaves the table's default.
+TEST(OptionTable, SettingsProgramOffersExactlyTheTablesControls)
+{
+    auto controls = SettingsControls(SourceFile("linux/cosmara.xml"));
+    ASSERT_FALSE(controls.empty());
+    for (const TOptionSpec& spec : OptionTable()) {
+        if (!spec.Control.Id) continue;
+        SCOPED_TRACE(spec.Name);
+        const auto found = controls.find(spec.Control.Id);
+        ASSERT_NE(found, controls.end());
+        auto& c = found->second;
+        if (spec.Value != TValueKind::Switch) {
+            EXPECT_EQ(c["tag"], "number");
+            EXPECT_EQ(c["arg"], "--" + std::string(spec.Name) + " %");
+            EXPECT_EQ(c["low"], std::to_string(spec.Control.Low));
+            EXPECT_EQ(c["high"], std::to_string(spec.Control.High));
+            EXPECT_EQ(c["default"], std::to_string(spec.Default));
+            EXPECT_GE(spec.Control.Low, spec.Min);
+            EXPECT_LE(spec.Control.High, spec.Max);
+        } else {
+            EXPECT_EQ(c["tag"], "boolean");
+            ASSERT_NE(spec.Negation, nullptr);
+            // A box is on unless the user clears it, or off unless set.
+            if (spec.Default) {
+                EXPECT_EQ(c["arg-unset"], "--" + std::string(spec.Negation));
+                EXPECT_EQ(c.count("arg-set"), 0u);
+            } else {
+                EXPECT_EQ(c["arg-set"], "--" + std::string(spec.Name));
+                EXPECT_EQ(c.count("arg-unset"), 0u);
+            }
+        }
+        controls.erase(found);
+    }
+    for (const auto& extra : controls) ADD_FAILURE() << "cosmara.xml offers " << extra.first << ", the table does not";
+}
+
+// The manual page's OPTIONS names exactly the table's options, each with
+// its bounds and default.
+TEST(OptionTable, ManualPageDescribesExactlyTheTablesOptions)
+{
+    const std::string page = SourceFile("linux/cosmara.6x");
+    const size_t from = page.find("\n.SH OPTIONS\n");
+    ASSERT_NE(from, std::string::npos);
+    const size_t to = page.find("\n.SH ", from + 1);
+    std::istringstream section(page.substr(from, to - from));
+
+    // Each ".TP" paragraph: the options on its ".B" line, then its text.
+    std::map<std::string, std::string> described;
+    std::string line, current;
+    bool heading = false;
+    while (std::getline(section, line)) {
+        if (line.rfind(".TP", 0) == 0) {
+            heading = true;
+        } else if (heading && line.rfind(".B ", 0) == 0) {
+            heading = false;
+            current = PlainHeading(line.substr(3));
+            described[current] = "";
+        } else if (!current.empty()) {
+            described[current] += line + "\n";
+        }
+    }
+    for (const TOptionSpec& spec : OptionTable()) {
+        SCOPED_TRACE(spec.Name);
+        std::string heading = "--" + std::string(spec.Name);
+        if (spec.Negation) heading += " | --" + std::string(spec.Negation);
+        ASSERT_EQ(described.count(heading), 1u);
+        const std::string& text = described[heading];
+        if (spec.Value != TValueKind::Switch && spec.Default >= 0) {
+            EXPECT_NE(text.find("from " + std::to_string(spec.Min) + " to " + std::to_string(spec.Max)),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find("Default: " + std::to_string(spec.Default)), std::string::npos) << text;
+        }
+        if (spec.Negation) {
+            EXPECT_NE(text.find(spec.Default ? "Default: on." : "Default: off."), std::string::npos) << text;
+        }
+        described.erase(heading);
+    }
+    for (const auto& extra : described) ADD_FAILURE() << "the manual page describes " << extra.first;
 }

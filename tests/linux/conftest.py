@@ -5,9 +5,13 @@ daemon running it as an ordinary user.
 The program under test is build/linux/linux/cosmara (the optimised build users
 install) unless COSMARA_LINUX_BIN names another, e.g. the sanitized one.
 """
+import sys
+from pathlib import Path
+
 import pytest
 
-from hack_support import Hack, XClient, XServer
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from hack_support import Hack, XClient, XServer  # noqa: E402
 
 
 @pytest.fixture

@@ -1,64 +1,21 @@
-"""Helpers of the Linux edition's end-to-end tests: virtual X servers, the test's own
-Xlib connection (ctypes), pictures from xwd, and the running hack."""
+"""Helpers of the Linux edition's end-to-end tests: the test's own Xlib connection
+(ctypes), pictures from xwd, and the running hack. Virtual X servers, waiting and the
+process wrapper come from tests/support/testbed.py, shared with the Windows edition's."""
 import array
 import ctypes
 import ctypes.util
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
+# The test files import these from here.
+from testbed import ROOT, TIMEOUT, Process, wait_until  # noqa: F401
+from testbed import Display as XServer  # noqa: F401
 
-ROOT = Path(__file__).resolve().parents[2]
 BIN = Path(os.environ.get("COSMARA_LINUX_BIN", ROOT / "build/linux/linux/cosmara"))
-
-# Generous, because the machine may be busy; nothing waits this long when the program
-# behaves.
-TIMEOUT = 20
-
-
-def wait_until(condition, what, timeout=TIMEOUT):
-    """Polls until condition() gives something true and returns it."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        assert time.monotonic() < deadline, what
-        time.sleep(0.05)
-
-
-class XServer:
-    """An Xvfb on a free display number, with a screen of the given size and depth."""
-
-    def __init__(self, screen="640x480x24", extra=()):
-        fd_read, fd_write = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-screen", "0", screen, "-noreset", "-displayfd", str(fd_write), *extra],
-            pass_fds=(fd_write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(fd_write)
-        number = b""
-        with os.fdopen(fd_read, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        assert number.strip(), "Xvfb did not start"
-        self.name = ":" + number.decode().strip()
-
-    def env(self, **more):
-        env = dict(os.environ, DISPLAY=self.name)
-        env.pop("XSCREENSAVER_WINDOW", None)
-        env.update(more)
-        return env
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
 
 
 _xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
@@ -205,28 +162,24 @@ class Shot:
         return sum(1 for a, b in zip(self.pixels, other.pixels) if (a ^ b) & 0xFFFFFF)
 
 
-class Hack:
+class Hack(Process):
     """A running cosmara, in an empty directory of its own (so that a settings file
     it should not touch would show), with its output captured."""
 
     def __init__(self, args, env, cwd=None):
         self.dir = Path(cwd or tempfile.mkdtemp(prefix="cosmara-linux-"))
-        self.process = subprocess.Popen([str(BIN), *args], env=env, cwd=self.dir,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.pid = self.process.pid
-
-    def running(self):
-        return self.process.poll() is None
+        self.logs = Path(tempfile.mkdtemp(prefix="cosmara-linux-output-"))
+        super().__init__([BIN, *args], self.dir, self.logs / "stdout", env=env, errors=self.logs / "stderr")
+        self.process = self.popen
 
     def end(self, timeout=TIMEOUT):
         """Exit code, stdout and stderr once it has ended by itself."""
-        out, err = self.process.communicate(timeout=timeout)
-        return self.process.returncode, out.decode(), err.decode()
+        code = self.popen.wait(timeout=timeout)
+        return code, self.output(), self.errors()
 
     def kill(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.communicate()
+        super().kill()
+        shutil.rmtree(self.logs, ignore_errors=True)
 
     def rss_kb(self):
         with open(f"/proc/{self.pid}/status") as status:

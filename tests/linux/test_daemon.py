@@ -11,7 +11,7 @@ from pathlib import Path
 
 import pytest
 
-from hack_support import BIN, TIMEOUT, Shot, XServer, require_binary, wait_until
+from hack_support import BIN, TIMEOUT, Process, Shot, XServer, require_binary, wait_until
 
 USER = "cosmara-e2e"
 PR_SET_CHILD_SUBREAPER = 36
@@ -28,14 +28,12 @@ def ensure_user():
 class Daemon:
     def __init__(self, server, home, user):
         self.server, self.home, self.user = server, home, user
-        self.log_path = home / "xscreensaver.log"
-        self.log = open(self.log_path, "wb")
         # The hack is found on the PATH, as an installed one would be.
         path = f"{home / 'bin'}:{os.environ.get('PATH', '/usr/bin:/bin')}"
-        self.process = subprocess.Popen(
+        self.process = Process(
             ["runuser", "-u", USER, "--", "env", f"DISPLAY={server.name}", f"HOME={home}",
              f"PATH={path}", "xscreensaver", "-no-splash", "-verbose"],
-            stdout=self.log, stderr=subprocess.STDOUT)
+            cwd=None, log=home / "xscreensaver.log")
         wait_until(lambda: self.command("-time").returncode == 0, "the daemon did not start")
 
     def command(self, *args):
@@ -44,17 +42,13 @@ class Daemon:
                               capture_output=True, text=True, timeout=TIMEOUT)
 
     def text(self):
-        return self.log_path.read_text(errors="replace")
+        return self.process.output()
 
     def stop(self):
-        if self.process.poll() is None:
+        if self.process.running():
             self.command("-exit")
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
+            if self.process.wait(timeout=10) is None:
                 self.process.kill()
-                self.process.wait()
-        self.log.close()
 
 
 def hack_pids(path):

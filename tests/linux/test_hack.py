@@ -1,13 +1,17 @@
 """The hack outside the daemon: options, the window it is given, its own window,
 signals, loss of the window and of the X server, and both ways of sending frames."""
+import ctypes
 import os
+import platform
+import re
 import signal
 import subprocess
 import time
 
 import pytest
 
-from hack_support import BIN, TIMEOUT, Shot, XClient, require_binary, wait_until
+from hack_support import BIN, TIMEOUT, Shot, XClient, _ClientMessage, _xlib, require_binary, wait_until
+from xproxy import XProxy
 
 USAGE_FIRST_LINE = "Usage: cosmara [options]"
 
@@ -273,3 +277,178 @@ def test_memory_stays_flat(xserver, xclient, hacks):
     after = hack.rss_kb()
     assert hack.running()
     assert after - before < 1536, f"resident memory grew from {before} kB to {after} kB"
+
+
+@pytest.fixture
+def proxies():
+    made = []
+
+    def make(server, **how):
+        made.append(XProxy(server, **how))
+        return made[-1]
+
+    yield make
+    for proxy in made:
+        proxy.close()
+
+
+@pytest.mark.parametrize("told, hack_args", [
+    ({24: (24, 32)}, []),
+    ({24: (24, 32)}, ["--no-shm"]),
+    ({24: (32, 64)}, ["--no-shm"]),
+])
+def test_a_server_with_another_image_format_for_its_depth_shows_the_stars_as_drawn(
+        xserver, xclient, hacks, proxies, told, hack_args):
+    # The program is told that the server keeps 24-bit pixels in 3 bytes, or pads
+    # its image rows to 8 bytes; what it sends is turned into Xvfb's own format on
+    # the way, as such a server would read it.
+    proxy = proxies(xserver, formats=told)
+    window = xclient.create_window(321, 240)
+    hack = hacks(["--window-id", str(window), "--no-color", *hack_args], proxy.env())
+    shot = stars_move(xserver, window, (321, 240))
+    assert {shot.at(x, y) for x, y in shot.lit()} == {0xFFFFFF}, "stars of colours never drawn"
+    xs = [x for x, _ in shot.lit()]
+    assert 120 < sum(xs) / len(xs) < 200, "the field is not around the window's centre"
+    hack.process.terminate()
+    assert hack.end(timeout=2) == (0, "", "")
+
+
+def mit_shm_opcode(server):
+    listing = subprocess.run(["xdpyinfo", "-queryExtensions", "-display", server.name],
+                             capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"MIT-SHM\s+\(opcode: (\d+)", listing).group(1))
+
+
+def test_a_server_lost_while_the_segment_is_being_attached_leaves_no_segment(xserver, hacks, proxies):
+    opcode = mit_shm_opcode(xserver)
+
+    def die_at_attach(major, minor):
+        if (major, minor) != (opcode, 1):  # X_ShmAttach
+            return False
+        xserver.stop()
+        return True
+
+    proxy = proxies(xserver, on_request=die_at_attach)
+    hack = hacks(["--root"], proxy.env())
+    assert hack.end() == (1, "", "cosmara: lost the connection to the X server\n")
+    left = hack.shm_segments()
+    for line in left:
+        subprocess.run(["ipcrm", "-m", line.split()[0]], check=False)
+    assert left == [], "the shared segment outlived the program and the server"
+
+
+def send_client_message(client, window, message_type, first_atom):
+    event = _ClientMessage()
+    event.type = 33  # ClientMessage
+    event.window = window
+    event.message_type = _xlib.XInternAtom(client.display, message_type, 0)
+    event.format = 32
+    event.data[0] = _xlib.XInternAtom(client.display, first_atom, 0)
+    _xlib.XSendEvent(client.display, window, 0, 0, ctypes.byref(event))
+    _xlib.XSync(client.display, 0)
+
+
+def test_only_the_window_managers_close_message_closes_its_own_window(xserver, xclient, hacks):
+    hack = hacks([], xserver.env())
+    window = own_window(xserver)
+    # The right atom in a message of another kind is not a request to close.
+    send_client_message(xclient, window, b"_COSMARA_TEST_MESSAGE", b"WM_DELETE_WINDOW")
+    time.sleep(0.5)
+    assert hack.running()
+    send_client_message(xclient, window, b"WM_PROTOCOLS", b"WM_DELETE_WINDOW")
+    assert hack.end(timeout=5) == (0, "", "")
+
+
+_xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+_xlib.XPending.argtypes = [ctypes.c_void_p]
+_xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+
+
+def test_its_own_window_is_never_shown_on_a_visual_it_cannot_draw_on(make_xserver, hacks):
+    server = make_xserver("320x240x16")
+    client = XClient(server)
+    try:
+        substructure = 1 << 19  # SubstructureNotifyMask
+        _xlib.XSelectInput(client.display, _xlib.XDefaultRootWindow(client.display), substructure)
+        _xlib.XSync(client.display, 0)
+        hack = hacks([], server.env())
+        code, out, err = hack.end()
+        assert (code, out) == (1, "")
+        assert err.startswith("cosmara: the window's visual is not TrueColor of depth 24 or 32")
+        _xlib.XSync(client.display, 0)
+        event = (ctypes.c_long * 24)()
+        kinds = []
+        while _xlib.XPending(client.display):
+            _xlib.XNextEvent(client.display, event)
+            kinds.append(ctypes.cast(event, ctypes.POINTER(ctypes.c_int))[0])
+        assert 19 not in kinds, "its window was shown before the visual was checked"  # MapNotify
+    finally:
+        client.close()
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_libc.shmat.restype = ctypes.c_void_p
+_libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+_libc.shmdt.argtypes = [ctypes.c_void_p]
+
+
+def shared_picture(hack, width, height):
+    """The picture in the hack's shared image, as 0xRRGGBB values row by row."""
+    segments = wait_until(hack.shm_segments, "no shared segment")
+    address = _libc.shmat(int(segments[-1].split()[0]), None, 0o10000)  # SHM_RDONLY
+    assert address not in (None, ctypes.c_void_p(-1).value), "cannot read the shared image"
+    try:
+        pixels = (ctypes.c_uint32 * (width * height)).from_address(address)
+        return [value & 0xFFFFFF for value in pixels]
+    finally:
+        _libc.shmdt(address)
+
+
+# poll and ppoll: where the hack waits for the next frame or for the server.
+WAITING = {"x86_64": {"7", "271"}, "aarch64": {"73"}}.get(platform.machine(), {"7", "271", "73"})
+
+
+def stopped(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0] == "T"
+
+
+def shows_its_picture(server, window, hack, width, height):
+    """Stopped while it waits, between two frames or for the server to finish one,
+    the hack has sent all it drew: the window then shows exactly its picture. Stops
+    that find it drawing are not judged."""
+    judged = 0
+    for _ in range(40):
+        os.kill(hack.pid, signal.SIGSTOP)
+        try:
+            wait_until(lambda: stopped(hack.pid), "the hack did not stop")
+            with open(f"/proc/{hack.pid}/syscall") as call:
+                waiting = call.read().split()[0] in WAITING
+            if waiting:
+                time.sleep(0.05)  # for the server to finish what it was sent
+                shot = Shot(server, window)
+                picture = shared_picture(hack, width, height)
+        finally:
+            os.kill(hack.pid, signal.SIGCONT)
+        if waiting:
+            shown = [shot.at(x, y) for y in range(height) for x in range(width)]
+            wrong = sum(1 for a, b in zip(shown, picture) if a != b)
+            assert wrong == 0, f"{wrong} pixels of the window differ from the picture drawn"
+            judged += 1
+            if judged == 6:
+                return
+        time.sleep(0.07)
+    raise AssertionError("the hack was never found waiting")
+
+
+def test_the_window_shows_every_pixel_the_hack_drew_as_the_window_changes_size(xserver, xclient, hacks):
+    # Dense in the small window, sparse in the large ones: sizes off any tile grid.
+    window = xclient.create_window(333, 251)
+    hack = hacks(["--window-id", str(window), "--stars", "600"], xserver.env())
+    stars_move(xserver, window, (333, 251))
+    shows_its_picture(xserver, window, hack, 333, 251)
+    for width, height in [(150, 97), (601, 433)]:
+        xclient.resize(window, width, height)
+        wait_until(lambda: Shot(xserver, window).width == width, "the window did not change size")
+        time.sleep(0.5)
+        shows_its_picture(xserver, window, hack, width, height)

@@ -110,6 +110,36 @@ TEST_F(ApplicationTest, EventsRunFromCreateFormToTheEndOfTheApplication)
     }
 }
 
+// More forms from their constructors' arguments: never the main form, their
+// OnCreate at once, their OnDestroy when ended early or, for the rest, with
+// the application, the newest first.
+TEST_F(ApplicationTest, NewFormsRunTheirLifeCycleThroughTheApplication)
+{
+    std::vector<std::string> log;
+    auto design = [&](const std::string& name) {
+        return [&log, name](TTestForm& form) {
+            form.OnCreate = [&log, name](TObject*) { log.push_back("create " + name); };
+            form.OnDestroy = [&log, name](TObject*) { log.push_back("destroy " + name); };
+        };
+    };
+    TTestForm::NextDesign = design("main");
+    TTestForm* main = nullptr;
+    App->CreateForm(main);
+    TTestForm* first = App->NewForm<TTestForm>(App.get(), design("first"));
+    TTestForm* second = App->NewForm<TTestForm>(App.get(), design("second"));
+    TTestForm* third = App->NewForm<TTestForm>(App.get(), design("third"));
+    EXPECT_EQ(App->MainForm(), main);
+    EXPECT_TRUE(first->Constructed && second->Constructed && third->Constructed);
+    EXPECT_EQ(GetWindow(second->Handle(), GW_OWNER), App->Handle());
+
+    App->DestroyForm(second);
+    EXPECT_EQ(log.back(), "destroy second");
+    App->DestroyForm(second); // no longer the application's: nothing happens
+    App.reset();
+    EXPECT_EQ(log, (std::vector<std::string>{"create main", "create first", "create second", "create third",
+                                             "destroy second", "destroy third", "destroy first", "destroy main"}));
+}
+
 TEST_F(ApplicationTest, RunShowsTheMainFormAndEndsWhenItCloses)
 {
     TTestForm* form = nullptr;

@@ -1,15 +1,20 @@
 // The full-screen saver window in this process: the screen-saver flag around
 // the star field's life, the closing rule, a saver without a star field, one
-// window per monitor, and a picture that cannot be made.
+// window per monitor, and a picture that cannot be made; the layout against
+// a monitor change inside an error box, windows that are closed or cannot be
+// made, and failures the system refuses or that come up inside its callbacks.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "UiTest.h"
 #include "forms/CosmaraU1.h"
 #include "forms/MonitorLayout.h"
+#include "system/Exceptions.h"
 
 namespace {
 
@@ -250,10 +255,10 @@ TEST_F(SaverTest, EveryMonitorIsCoveredByAWindowWithAStarFieldOfItsOwn)
         ExpectStarFieldOf(Form1, kMain);
         ASSERT_EQ(Form1->Others.size(), c.Monitors.size() - 1);
         for (const TRect& monitor : c.Monitors) {
-            if (SameRect(monitor, kMain)) continue;
+            if (monitor == kMain) continue;
             TForm1* other = nullptr;
-            for (auto& form : Form1->Others)
-                if (Same(Outer(form->Handle()), monitor)) other = form.get();
+            for (TForm1* form : Form1->Others)
+                if (Same(Outer(form->Handle()), monitor)) other = form;
             ASSERT_NE(other, nullptr) << "no window on " << monitor.Left << "," << monitor.Top;
             EXPECT_TRUE(GetWindowLongW(other->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
             EXPECT_EQ(other->Image1->Cursor, crNone);
@@ -361,7 +366,7 @@ TEST_F(SaverTest, APictureThatCannotBeMadeShowsOnceAndTheSaverStillCloses)
         App->CreateForm(Form1);
         Form1->Show();
         Form1->LayOut(c.Monitors);
-        TForm1* failed = c.OnOther ? Form1->Others.at(0).get() : Form1;
+        TForm1* failed = c.OnOther ? Form1->Others.at(0) : Form1;
         if (!c.OnOther) {
             EXPECT_EQ(Form1->Image1->Picture()->Bitmap()->Width(), kMain.Width());
             SendMessageW(Form1->Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 30000));
@@ -388,6 +393,179 @@ TEST_F(SaverTest, APictureThatCannotBeMadeShowsOnceAndTheSaverStillCloses)
         EXPECT_FALSE(SaverRunningFlag());
         EXPECT_TRUE(SaverWindows().empty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// While a box is open, Windows tells every window of the saver that the
+// monitors changed: the layout must wait until the handler that opened the
+// box has returned, run once after, and leave one window per monitor. The
+// watcher tells the main form from its own thread, so the change arrives
+// inside the box's message loop, as it does from the system.
+TEST_F(SaverTest, AMonitorChangeWhileAnErrorBoxIsOpenIsLaidOutOnceAfterIt)
+{
+    const TRect huge = Rect(640, 0, 40640, 30000);
+    struct TCase {
+        const char* Name;
+        bool FromLayout; // the box comes from a window the layout makes, else from a resize of a window made
+    };
+    const TCase cases[] = {
+        {"box of a window the layout makes", true},
+        {"box of another monitor's window, resized", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        NewApplication();
+        App->OnException = nullptr;
+        App->SetTitle(L"Cosmara XE");
+        App->CreateForm(Form1);
+        Form1->Show();
+        const std::vector<TRect> real = TForm1::Monitors();
+        ASSERT_EQ(real.size(), 1u) << "the test display has one monitor";
+        HWND failing = nullptr;
+        if (!c.FromLayout) {
+            Form1->LayOut({kMain, Rect(640, 0, 1280, 480)});
+            ASSERT_EQ(Form1->Others.size(), 1u);
+            failing = Form1->Others[0]->Handle();
+        }
+        const HWND main = Form1->Handle();
+        bool failingAliveInBox = false;
+        size_t boxesAfterChange = 0;
+        TBoxWatcher watcher(L"Cosmara XE", 0, [&] {
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(main, WM_DISPLAYCHANGE, 32, 0, SMTO_NORMAL, 5000, &result);
+            failingAliveInBox = failing && IsWindow(failing);
+            boxesAfterChange = BoxesCaptioned(L"Cosmara XE").size();
+        });
+        if (c.FromLayout)
+            Form1->LayOut({kMain, huge});
+        else
+            SendMessageW(failing, WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 30000));
+        ASSERT_TRUE(watcher.Finish());
+        EXPECT_NE(watcher.Seen().Text.find(L"40000 x 30000"), std::wstring::npos);
+        if (!c.FromLayout) EXPECT_TRUE(failingAliveInBox) << "closed under its own handler";
+
+        EXPECT_TRUE(PumpUntil([&] { return Form1->Others.empty(); }, 2000)) << "the change was never laid out";
+        EXPECT_EQ(SaverWindows().size(), 1u);
+        EXPECT_TRUE(Same(Outer(main), real[0]));
+        EXPECT_EQ(boxesAfterChange, 1u);
+        EXPECT_TRUE(BoxesCaptioned(L"Cosmara XE").empty());
+        EXPECT_FALSE(App->Terminated());
+    }
+}
+
+// Refuses to make the windows of one class while it lives, through the
+// system's own hook for that.
+class TRefuseWindows {
+public:
+    explicit TRefuseWindows(const wchar_t* className)
+    {
+        Class = className;
+        FHook = SetWindowsHookExW(WH_CBT, Refuse, nullptr, GetCurrentThreadId());
+    }
+    ~TRefuseWindows()
+    {
+        if (FHook) UnhookWindowsHookEx(FHook);
+    }
+    bool Active() const { return FHook != nullptr; }
+
+private:
+    static LRESULT CALLBACK Refuse(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND) {
+            const auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+            if (!IS_INTRESOURCE(create->lpszClass) && Class == create->lpszClass) return 1;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static std::wstring Class;
+    HHOOK FHook;
+};
+std::wstring TRefuseWindows::Class;
+
+// A window on another monitor that is closed from outside, or that cannot be
+// made, would leave its monitor showing the desktop: the saver ends instead,
+// as on input.
+TEST_F(SaverTest, AWindowThatIsClosedOrCannotBeMadeEndsTheSaver)
+{
+    const std::vector<TRect> monitors = {kMain, Rect(640, 0, 1280, 480)};
+    struct TCase {
+        const char* Name;
+        bool Refused;
+    };
+    const TCase cases[] = {{"closed by another program", false}, {"refused by the system", true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        NewApplication();
+        Shown.clear();
+        App->CreateForm(Form1);
+        (void)Form1->Handle();
+        if (c.Refused) {
+            TRefuseWindows refuse(L"TForm1");
+            ASSERT_TRUE(refuse.Active());
+            EXPECT_NO_THROW(Form1->LayOut(monitors));
+            EXPECT_EQ(Shown.size(), 1u) << "the system's reason is shown";
+        } else {
+            Form1->LayOut(monitors);
+            ASSERT_EQ(Form1->Others.size(), 1u);
+            PostMessageW(Form1->Others[0]->Handle(), WM_CLOSE, 0, 0);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return App->Terminated(); }, 2000));
+    }
+}
+
+// The main form's move onto the primary monitor, refused by the system,
+// names the call that failed and keeps the system's reason.
+TEST_F(SaverTest, AMoveTheSystemRefusesNamesItsCallAndReason)
+{
+    App->CreateForm(Form1);
+    Form1->Show();
+    // The window goes behind the form's back: the form still holds a handle
+    // that the system no longer knows.
+    const HWND window = Form1->Handle();
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    ASSERT_TRUE(DestroyWindow(window));
+    try {
+        Form1->LayOut({Rect(0, 0, 800, 600)});
+        ADD_FAILURE() << "the move was not refused";
+    } catch (const EOSError& error) {
+        EXPECT_EQ(error.FailedCall(), "SetWindowPos");
+        EXPECT_EQ(error.ErrorCode(), unsigned(ERROR_INVALID_WINDOW_HANDLE));
+    }
+}
+
+} // namespace
+
+// Allocations fail on demand, to show where a failure goes: armed only around
+// the call a test looks at.
+std::atomic<int> FailingAllocations{0};
+
+void* operator new(size_t size)
+{
+    if (FailingAllocations > 0) {
+        --FailingAllocations;
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+
+namespace {
+
+// The monitor list is filled inside the system's enumeration, which no
+// exception may cross: a failure there reaches the caller after the system
+// has returned.
+TEST_F(SaverTest, AFailureWhileListingMonitorsReachesTheCallerAfterTheSystemReturned)
+{
+    FailingAllocations = 1;
+    EXPECT_THROW(TForm1::Monitors(), std::bad_alloc);
+    FailingAllocations = 0;
+    EXPECT_EQ(TForm1::Monitors().size(), 1u);
 }
 
 } // namespace

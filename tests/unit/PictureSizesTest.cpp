@@ -2,9 +2,13 @@
 // the bitmap and no arithmetic may overflow, whatever the size.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "Picture.h"
 #include "TestDir.h"
 #include "engine/TCosmara.h"
+#include "system/Exceptions.h"
 
 namespace {
 struct Size {
@@ -15,6 +19,14 @@ const Size kSizes[] = {
     {0, 0, 50},      {1, 1, 200},    {9, 100, 200}, {100, 5, 200},   {4000, 1, 400},
     {1, 4000, 400}, {1920, 1080, 120}, {16000, 12000, 2},
 };
+
+// With pointers of 4 bytes a process has 2 GB of addresses, already cut up by
+// the program and the system's libraries: a picture of half a gigabyte or more
+// finds no block to live in (the 768 MB one never did, under Wine).
+bool FitsTheAddressSpace(const Size& size)
+{
+    return sizeof(void*) > 4 || int64_t(size.w) * size.h * 4 < (int64_t(1) << 29);
+}
 } // namespace
 
 class PictureSizes : public TestDir, public ::testing::WithParamInterface<Size> {};
@@ -22,6 +34,22 @@ class PictureSizes : public TestDir, public ::testing::WithParamInterface<Size> 
 TEST_P(PictureSizes, ManyFramesStayInsideTheBitmap)
 {
     const Size size = GetParam();
+    if (!FitsTheAddressSpace(size)) {
+        TImage image;
+        image.SetBounds(0, 0, size.w, size.h);
+        TCosmara sky(&image);
+        sky.SetStarCount(300);
+        try {
+            sky.Resize();
+            ADD_FAILURE() << "a picture of " << size.w << " x " << size.h << " was made";
+        } catch (const EOutOfResources& error) {
+            EXPECT_EQ(error.Message(), L"Not enough memory for a bitmap of " + std::to_wstring(size.w) + L" x " +
+                                           std::to_wstring(size.h) + L" pixels");
+        }
+        EXPECT_EQ(image.Picture()->Bitmap()->Width(), 0);
+        EXPECT_EQ(image.Picture()->Bitmap()->Height(), 0);
+        return;
+    }
     for (bool colored : {true, false})
         for (bool rotating : {true, false}) {
             TImage image;

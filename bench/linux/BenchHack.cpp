@@ -1,0 +1,52 @@
+// The hack as scripts/bench-linux.sh measures it against itself, chosen by
+// COSMARA_BENCH_SEND:
+//   whole        every frame sent whole, as after an expose: the yardstick of
+//                sending only what changed;
+//   WxH+G        the changed area cut on tiles of W x H pixels, runs at most G
+//                tiles apart sent as one (the grid the program has by default
+//                when unset).
+// Never installed.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "linux/Driver.h"
+#include "linux/StarHack.h"
+
+namespace {
+class TWholeFrames : public THack {
+public:
+    explicit TWholeFrames(std::unique_ptr<THack> hack) : Hack(std::move(hack)) { Exposed.type = Expose; }
+
+    int64_t DrawFrame() override
+    {
+        Hack->Event(Exposed);
+        return Hack->DrawFrame();
+    }
+    void Reshape(int width, int height) override { Hack->Reshape(width, height); }
+    bool Event(const XEvent& event) override { return Hack->Event(event); }
+
+private:
+    std::unique_ptr<THack> Hack;
+    XEvent Exposed{};
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* send = std::getenv("COSMARA_BENCH_SEND");
+    const bool whole = send && std::strcmp(send, "whole") == 0;
+    TSendGrid grid;
+    if (send && !whole &&
+        std::sscanf(send, "%dx%d+%d", &grid.TileWidth, &grid.TileHeight, &grid.JoinGap) != 3) {
+        std::fprintf(stderr, "COSMARA_BENCH_SEND: \"whole\" or WxH+G, not \"%s\"\n", send);
+        return 1;
+    }
+    return HackMain(argc, argv,
+                    [whole, grid](Display* display, Window window, const XWindowAttributes& attributes,
+                                  const TOptions& options) -> std::unique_ptr<THack> {
+                        auto hack = MakeStarHackOnGrid(display, window, attributes, options, grid);
+                        if (whole) return std::make_unique<TWholeFrames>(std::move(hack));
+                        return hack;
+                    });
+}

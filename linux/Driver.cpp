@@ -1,0 +1,241 @@
+#include "linux/Driver.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "linux/Clock.h"
+#include "linux/SignalPipe.h"
+#include "linux/Visual.h"
+#include "linux/XErrors.h"
+
+namespace {
+const char kTitle[] = "Cosmara XE";
+
+int Fail(const std::string& reason)
+{
+    std::fprintf(stderr, "cosmara: %s\n", reason.c_str());
+    return 1;
+}
+
+// The window the daemon made for us, or the root window when started by hand.
+bool RootTarget(Display* display, Window& window, std::string& error)
+{
+    const char* named = std::getenv("XSCREENSAVER_WINDOW");
+    if (!named || !*named) {
+        window = DefaultRootWindow(display);
+        return true;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long id = std::strtoul(named, &end, 0);
+    if (errno != 0 || !end || *end != '\0' || id == 0) {
+        error = std::string("XSCREENSAVER_WINDOW \"") + named + "\" is not a window number";
+        return false;
+    }
+    window = Window(id);
+    return true;
+}
+
+// Of the screen's default visual, which it is given; mapped only once the
+// caller has checked that visual.
+Window MakeOwnWindow(Display* display, Atom deleteWindow)
+{
+    const int screen = DefaultScreen(display);
+    const int width = std::min(DisplayWidth(display, screen), 800);
+    const int height = std::min(DisplayHeight(display, screen), 600);
+    XSetWindowAttributes attributes = {};
+    attributes.background_pixel = BlackPixel(display, screen);
+    attributes.event_mask = KeyPressMask | StructureNotifyMask | ExposureMask;
+    const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, unsigned(width), unsigned(height),
+                                        0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWBackPixel | CWEventMask, &attributes);
+    XStoreName(display, window, kTitle);
+    const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, netWmName, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kTitle), int(sizeof kTitle - 1));
+    XClassHint hint;
+    char name[] = "cosmara";
+    char className[] = "Cosmara";
+    hint.res_name = name;
+    hint.res_class = className;
+    XSetClassHint(display, window, &hint);
+    Atom protocols[] = {deleteWindow};
+    XSetWMProtocols(display, window, protocols, 1);
+    return window;
+}
+
+struct TDisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+enum class TEnd { Running, Quit, WindowLost };
+
+// The window and what the driver itself does with its events.
+struct TShownWindow {
+    Window Id = 0;
+    bool Own = false;
+    Atom Protocols = 0;
+    Atom DeleteWindow = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Resized = false;
+    TEnd End = TEnd::Running;
+};
+
+void HandleEvents(Display* display, TShownWindow& target, THack& hack)
+{
+    while (target.End == TEnd::Running && XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        switch (event.type) {
+        case ConfigureNotify:
+            if (event.xconfigure.window == target.Id &&
+                (event.xconfigure.width != target.Width || event.xconfigure.height != target.Height)) {
+                target.Width = event.xconfigure.width;
+                target.Height = event.xconfigure.height;
+                target.Resized = true;
+            }
+            continue;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == target.Id) target.End = TEnd::WindowLost;
+            continue;
+        case KeyPress:
+            if (target.Own) {
+                const KeySym key = XLookupKeysym(&event.xkey, 0);
+                if (key == XK_q || key == XK_Q || key == XK_Escape) target.End = TEnd::Quit;
+            }
+            break;
+        case ClientMessage:
+            // Anyone can send a window any message: only the window manager's
+            // close request of the protocol the window signed up for counts.
+            if (target.Own && event.xclient.message_type == target.Protocols && event.xclient.format == 32 &&
+                Atom(event.xclient.data.l[0]) == target.DeleteWindow)
+                target.End = TEnd::Quit;
+            break;
+        default:
+            break;
+        }
+        (void)hack.Event(event);
+    }
+    if (WatchedWindowLost()) target.End = TEnd::WindowLost;
+}
+
+int Run(const TOptions& options, const TMakeHack& make)
+{
+    std::unique_ptr<Display, TDisplayCloser> connection(XOpenDisplay(nullptr));
+    if (!connection) {
+        const char* name = std::getenv("DISPLAY");
+        return Fail(std::string("cannot open display \"") + (name ? name : "") + "\"");
+    }
+    Display* display = connection.get();
+    InstallXErrorHandlers();
+
+    TShownWindow target;
+    target.Protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    target.DeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    std::string error;
+    switch (options.Target) {
+    case TTarget::Root:
+        if (!RootTarget(display, target.Id, error)) return Fail(error);
+        break;
+    case TTarget::WindowId:
+        target.Id = Window(options.WindowId);
+        break;
+    case TTarget::OwnWindow: {
+        const int screen = DefaultScreen(display);
+        const std::string unsupported =
+            UnsupportedVisual(DefaultVisual(display, screen), DefaultDepth(display, screen));
+        if (!unsupported.empty()) return Fail(unsupported);
+        target.Id = MakeOwnWindow(display, target.DeleteWindow);
+        target.Own = true;
+        break;
+    }
+    }
+
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, target.Id, &attributes)) {
+        (void)TakeXError();
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(target.Id));
+        return Fail(std::string("there is no window ") + id);
+    }
+    const std::string unsupported = UnsupportedVisual(attributes.visual, attributes.depth);
+    if (!unsupported.empty()) return Fail(unsupported);
+    if (target.Own)
+        XMapWindow(display, target.Id);
+    else
+        XSelectInput(display, target.Id, StructureNotifyMask | ExposureMask);
+    WatchWindowForLoss(target.Id);
+    target.Width = attributes.width;
+    target.Height = attributes.height;
+
+    std::unique_ptr<THack> hack = make(display, target.Id, attributes, options);
+
+    pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {StopSignalFd(), POLLIN, 0}};
+    int64_t due = NowMicroseconds();
+    while (!StopRequested()) {
+        HandleEvents(display, target, *hack);
+        if (target.End != TEnd::Running) break;
+        if (target.Resized) {
+            target.Resized = false;
+            hack->Reshape(target.Width, target.Height);
+        }
+        due += hack->DrawFrame();
+        (void)TakeXError();
+
+        int64_t now = NowMicroseconds();
+        if (due < now) due = now; // a slow frame lowers the rate; frames never pile up
+        while (now < due && !StopRequested() && target.End == TEnd::Running) {
+            const int timeout = int((due - now + 999) / 1000);
+            if (poll(waits, 2, timeout) > 0 && (waits[0].revents & POLLIN)) HandleEvents(display, target, *hack);
+            now = NowMicroseconds();
+        }
+        if (target.End != TEnd::Running) break;
+    }
+    if (target.End == TEnd::WindowLost) {
+        // The daemon stops a hack with SIGTERM and destroys its window at
+        // about the same moment, in either order. A loss followed at once by
+        // the signal is an orderly stop, not a fault to report.
+        pollfd stop = {StopSignalFd(), POLLIN, 0};
+        if (!StopRequested()) (void)poll(&stop, 1, 250);
+        // Nothing more may be sent about the lost window: let the end of the
+        // process take the connection down.
+        (void)connection.release();
+        if (!StopRequested()) return Fail("the window it was drawing in is gone");
+    }
+    return 0;
+}
+} // namespace
+
+int HackMain(int argc, char** argv, const TMakeHack& make)
+{
+    TOptions options;
+    try {
+        options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const EOptionError& e) {
+        std::fprintf(stderr, "cosmara: %s\n%s", e.what(), UsageText());
+        return 1;
+    }
+    if (options.Help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (!InstallStopSignals()) return Fail(std::string("cannot watch for signals: ") + std::strerror(errno));
+    try {
+        return Run(options, make);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}

@@ -1,0 +1,123 @@
+#include "linux/StarHack.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+
+#include "engine/StarField.h"
+#include "linux/Clock.h"
+#include "linux/SendList.h"
+#include "linux/XFrame.h"
+
+namespace {
+// The frame rate, drawn straight on the window over the frame in the lower
+// left corner. The rectangle it covers is sent again with the next frame.
+class TFpsOverlay {
+public:
+    TFpsOverlay(Display* display, Window window) : FDisplay(display), FWindow(window)
+    {
+        Font = XLoadQueryFont(display, "fixed");
+        Gc = XCreateGC(display, window, 0, nullptr);
+        XSetForeground(display, Gc, WhitePixel(display, DefaultScreen(display)));
+        XSetBackground(display, Gc, BlackPixel(display, DefaultScreen(display)));
+        if (Font) XSetFont(display, Gc, Font->fid);
+        Since = NowMicroseconds();
+    }
+    ~TFpsOverlay()
+    {
+        if (Font) XFreeFont(FDisplay, Font);
+        XFreeGC(FDisplay, Gc);
+    }
+    TFpsOverlay(const TFpsOverlay&) = delete;
+    TFpsOverlay& operator=(const TFpsOverlay&) = delete;
+
+    // Draws the rate for the frame just shown; returns the rectangle covered.
+    TRect Draw(int height)
+    {
+        ++Frames;
+        const int64_t now = NowMicroseconds();
+        if (now - Since >= 1000000) {
+            Rate = double(Frames) * 1e6 / double(now - Since);
+            Frames = 0;
+            Since = now;
+        }
+        if (!Font) return TRect{};
+        char text[32];
+        const int length = std::snprintf(text, sizeof text, "FPS: %.1f", Rate);
+        const int ascent = Font->ascent, descent = Font->descent;
+        const int x = 10, baseline = height - 10 - descent;
+        XDrawImageString(FDisplay, FWindow, Gc, x, baseline, text, length);
+        return Rect(x, baseline - ascent, x + XTextWidth(Font, text, length), baseline + descent);
+    }
+
+private:
+    Display* FDisplay;
+    Window FWindow;
+    XFontStruct* Font = nullptr;
+    GC Gc;
+    int64_t Since = 0;
+    int Frames = 0;
+    double Rate = 0.0;
+};
+
+class TStarHack : public THack {
+public:
+    TStarHack(Display* display, Window window, const XWindowAttributes& attributes, const TOptions& options,
+              const TSendGrid& grid)
+        : FDisplay(display), Delay(options.DelayMicroseconds),
+          Field(options.Settings, attributes.width, attributes.height),
+          Frame(display, window, attributes.visual, attributes.depth, options.UseShm)
+    {
+        Field.Changes().SetGrid(grid.TileWidth, grid.TileHeight, grid.JoinGap);
+        Frame.Resize(attributes.width, attributes.height);
+        Sending.Resize(attributes.width, attributes.height);
+        if (options.ShowFps) Fps = std::make_unique<TFpsOverlay>(display, window);
+    }
+
+    int64_t DrawFrame() override
+    {
+        const TSurface surface = Frame.Surface();
+        Frame.Send(Sending.Rects(Field.DrawFrame(surface)));
+        if (Fps) Sending.DrawnOver(Fps->Draw(surface.Height));
+        // The field draws in the shared image again next frame: the server
+        // must be done with it.
+        XSync(FDisplay, False);
+        return Delay;
+    }
+
+    void Reshape(int width, int height) override
+    {
+        Frame.Resize(width, height);
+        Field.Resize(width, height);
+        Sending.Resize(width, height);
+    }
+
+    bool Event(const XEvent& event) override
+    {
+        // The image still holds the picture the window lost.
+        if (event.type != Expose) return false;
+        Sending.Exposed();
+        return true;
+    }
+
+private:
+    Display* FDisplay;
+    int64_t Delay;
+    TStarField Field;
+    TXFrame Frame;
+    TSendList Sending;
+    std::unique_ptr<TFpsOverlay> Fps;
+};
+} // namespace
+
+std::unique_ptr<THack> MakeStarHack(Display* display, Window window, const XWindowAttributes& attributes,
+                                    const TOptions& options)
+{
+    return MakeStarHackOnGrid(display, window, attributes, options, TSendGrid{});
+}
+
+std::unique_ptr<THack> MakeStarHackOnGrid(Display* display, Window window, const XWindowAttributes& attributes,
+                                          const TOptions& options, const TSendGrid& grid)
+{
+    return std::make_unique<TStarHack>(display, window, attributes, options, grid);
+}
