@@ -137,14 +137,9 @@ if is_built win32 && is_built win64; then
       report_or_broken "$results/e2e-win32.xml"
       echo "32-bit end-to-end tests took $((SECONDS - step)) s"
       step=$SECONDS
-      # The 16000 x 12000 case expects the bitmap error there. Measured by hand, the
-      # emulated process died after it ("stack smashing detected", from the C library of
-      # Wine's 32-bit side under qemu, not from the program), so it has a start and a
-      # report of its own and cannot take the other cases' report with it.
-      gtest_run "$results/unit-win32.xml" build/win32/tests/unit/cosmara_unit_tests.exe \
-        "--gtest_filter=-*/16000x12000"
-      gtest_run "$results/unit-win32-large.xml" build/win32/tests/unit/cosmara_unit_tests.exe \
-        "--gtest_filter=*/16000x12000"
+      # All cases in one start, the 16000 x 12000 picture included: there it expects the
+      # bitmap error, and the emulated process ends normally after it.
+      gtest_run "$results/unit-win32.xml" build/win32/tests/unit/cosmara_unit_tests.exe
       echo "32-bit unit tests took $((SECONDS - step)) s"
     else
       echo "could not start the Wine session for 32-bit programs"
@@ -159,7 +154,6 @@ if is_built win32 && is_built win64; then
       tests/e2e --junitxml="$results/e2e-win32.xml" || true
     report_or_broken "$results/e2e-win32.xml"
     skipped_suite "$results/unit-win32.xml" "32-bit unit tests" "$why"
-    skipped_suite "$results/unit-win32-large.xml" "32-bit unit test of the largest picture" "$why"
   fi
   cosmara_i386 off
   unset COSMARA_NO_WINE32
