@@ -49,57 +49,21 @@ if [ -f build/native/build.ninja ] && cmake --build --preset native -j2 --target
     -o junit_suite_name=linux-sanitized || code=1
 fi
 
-# arm64 programs, through the kernel's binfmt_misc and qemu-aarch64 as for the
-# 32-bit Windows programs (see cosmara_i386 in wine-env.sh, which this script does
-# not source): the entry only ever matches arm64 programs, and is left as it was found.
-COSMARA_BINFMT=/proc/sys/fs/binfmt_misc
-cosmara_aarch64_state() {
-  if [ -r "$COSMARA_BINFMT/qemu-aarch64" ]; then
-    head -n1 "$COSMARA_BINFMT/qemu-aarch64" | sed 's/enabled/on/; s/disabled/off/'
-  else
-    echo missing
-  fi
-}
-# Registers the entry where it is missing and turns it on; prints why not and
-# returns 1 where that cannot be done.
-cosmara_aarch64_on() {
-  if [ ! -x /usr/bin/qemu-aarch64 ]; then
-    echo "qemu-aarch64 is not installed (package qemu-user)"
-    return 1
-  fi
-  if ! mountpoint -q "$COSMARA_BINFMT" &&
-     ! mount -t binfmt_misc binfmt_misc "$COSMARA_BINFMT" 2>/dev/null; then
-    echo "binfmt_misc cannot be mounted here"
-    return 1
-  fi
-  if [ ! -e "$COSMARA_BINFMT/qemu-aarch64" ] &&
-     ! echo ':qemu-aarch64:M::\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-aarch64:F' \
-       2>/dev/null >"$COSMARA_BINFMT/register"; then
-    echo "the qemu-aarch64 entry cannot be registered with binfmt_misc"
-    return 1
-  fi
-  echo 1 2>/dev/null >"$COSMARA_BINFMT/qemu-aarch64" || { echo "the qemu-aarch64 entry cannot be turned on"; return 1; }
-}
-# Back to the state given: missing (unregistered), off or on.
-cosmara_aarch64_restore() {
-  [ -e "$COSMARA_BINFMT/qemu-aarch64" ] || return 0
-  case $1 in
-    missing) echo -1 >"$COSMARA_BINFMT/qemu-aarch64" ;;
-    off) echo 0 >"$COSMARA_BINFMT/qemu-aarch64" ;;
-  esac 2>/dev/null || true
-}
-
+# arm64 programs start by their own name (as the daemon starts a hack) through the
+# qemu-aarch64 entry, which is left as it was found.
+source "$(dirname "${BASH_SOURCE[0]}")/binfmt-env.sh"
 started=$SECONDS
-found=$(cosmara_aarch64_state)
-trap 'cosmara_aarch64_restore "$found"' EXIT
+found=$(cosmara_binfmt_state qemu-aarch64)
+trap 'cosmara_binfmt_set qemu-aarch64 "$found"' EXIT
 unset COSMARA_NO_ARM64_BY_NAME
-if ! why=$(cosmara_aarch64_on); then
+if ! why=$(cosmara_binfmt_setup qemu-aarch64) || ! cosmara_binfmt_set qemu-aarch64 on; then
+  why=${why:-the qemu-aarch64 entry cannot be turned on}
   echo "arm64 programs do not start by their own name here: $why"
   export COSMARA_NO_ARM64_BY_NAME=$why
 fi
 timeout 900 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs tests/linux/test_arm64.py \
   --junitxml="${report%.xml}-arm64.xml" -o junit_suite_name=linux-arm64 || code=1
-cosmara_aarch64_restore "$found"
+cosmara_binfmt_set qemu-aarch64 "$found"
 trap - EXIT
 echo "arm64: building took $arm64_build s, its tests $((SECONDS - started)) s"
 exit "$code"

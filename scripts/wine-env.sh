@@ -6,11 +6,14 @@
 # shell scripts (the end-to-end tests) get the same sessions through
 # scripts/wine-session.sh.
 
-# COSMARA_ROOT, the virtual display and the CPU-time reader, from beside this file.
+# COSMARA_ROOT, the virtual display and the CPU-time reader, and the entries for other
+# processors' programs, from beside this file.
 if [[ ${BASH_SOURCE[0]} == */* ]]; then
   source "${BASH_SOURCE[0]%/*}/display-env.sh"
+  source "${BASH_SOURCE[0]%/*}/binfmt-env.sh"
 else
   source ./display-env.sh
+  source ./binfmt-env.sh
 fi
 
 # With wine32 installed the plain "wine" wrapper always takes the 32-bit loader, so the
@@ -200,43 +203,17 @@ cosmara_session_stop() {
   unset COSMARA_SESSION
 }
 
-# 32-bit programs, through the kernel's binfmt_misc and qemu-user: the entry is
-# machine-wide, and while it is on every fresh 64-bit prefix also builds its 32-bit side
-# under emulation (about 2 minutes more), so it is on only while 32-bit programs run.
-COSMARA_BINFMT=/proc/sys/fs/binfmt_misc
+# 32-bit programs, through qemu-i386 (binfmt-env.sh): the entry is machine-wide, and
+# while it is on every fresh 64-bit prefix also builds its 32-bit side under emulation
+# (about 2 minutes more), so it is on only while 32-bit programs run.
 # Prints "on", "off" or "missing".
-cosmara_i386_state() {
-  if [ -r "$COSMARA_BINFMT/qemu-i386" ]; then
-    head -n1 "$COSMARA_BINFMT/qemu-i386" | sed 's/enabled/on/; s/disabled/off/'
-  else
-    echo missing
-  fi
-}
+cosmara_i386_state() { cosmara_binfmt_state qemu-i386; }
 # cosmara_i386 setup: registers the entry where it is missing (it is then on); prints
 # why not and returns 1 where that cannot be done. cosmara_i386 on|off: turns it on or off.
 cosmara_i386() {
   case $1 in
-    setup)
-      if [ ! -x /usr/bin/qemu-i386 ]; then
-        echo "qemu-i386 is not installed (package qemu-user)"
-        return 1
-      fi
-      if ! mountpoint -q "$COSMARA_BINFMT" &&
-         ! mount -t binfmt_misc binfmt_misc "$COSMARA_BINFMT" 2>/dev/null; then
-        echo "binfmt_misc cannot be mounted here"
-        return 1
-      fi
-      if [ ! -e "$COSMARA_BINFMT/qemu-i386" ] &&
-         ! echo ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' \
-           2>/dev/null >"$COSMARA_BINFMT/register"; then
-        echo "the qemu-i386 entry cannot be registered with binfmt_misc"
-        return 1
-      fi
-      ;;
-    on | off)
-      [ ! -e "$COSMARA_BINFMT/qemu-i386" ] ||
-        echo "$([ "$1" = on ] && echo 1 || echo 0)" 2>/dev/null >"$COSMARA_BINFMT/qemu-i386"
-      ;;
+    setup) cosmara_binfmt_setup qemu-i386 ;;
+    on | off) cosmara_binfmt_set qemu-i386 "$1" ;;
   esac
 }
 

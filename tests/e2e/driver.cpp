@@ -525,18 +525,26 @@ int Sync(int argc, char** argv)
   return 0;
 }
 
+// A program's resources, without running it; null, said on stderr, when it cannot be
+// loaded.
+HMODULE LoadAsData(const char* path)
+{
+  HMODULE module = LoadLibraryExW(Wide(path).c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module)
+    std::fprintf(stderr, "cannot load %s as data (error %lu)\n", path, GetLastError());
+  return module;
+}
+
 // Reads a string-table entry the way Windows' screen-saver list does, without running
 // the file.
 int String(int argc, char** argv)
 {
   if (argc < 4)
     return Usage();
-  HMODULE module = LoadLibraryExW(Wide(argv[2]).c_str(), nullptr,
-                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  if (!module) {
-    std::fprintf(stderr, "cannot load %s as data (error %lu)\n", argv[2], GetLastError());
+  HMODULE module = LoadAsData(argv[2]);
+  if (!module)
     return 1;
-  }
   const wchar_t* text = nullptr;
   int length = LoadStringW(module, UINT(std::strtoul(argv[3], nullptr, 0)), reinterpret_cast<LPWSTR>(&text), 0);
   std::wstring value = length > 0 ? std::wstring(text, size_t(length)) : std::wstring();
@@ -554,12 +562,9 @@ int Manifest(int argc, char** argv)
 {
   if (argc < 3)
     return Usage();
-  HMODULE module = LoadLibraryExW(Wide(argv[2]).c_str(), nullptr,
-                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  if (!module) {
-    std::fprintf(stderr, "cannot load %s as data (error %lu)\n", argv[2], GetLastError());
+  HMODULE module = LoadAsData(argv[2]);
+  if (!module)
     return 1;
-  }
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)); // RT_MANIFEST
   HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
   const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;

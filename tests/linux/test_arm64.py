@@ -3,7 +3,6 @@ display, ended by SIGTERM, refusing a bad option; and its .deb installed through
 multiarch beside the amd64 XScreenSaver, whose daemon runs it by its own name
 (the kernel hands it to qemu-aarch64). Where arm64 programs cannot run here,
 the tests are skipped with the reason."""
-import ctypes
 import os
 import shutil
 import signal
@@ -15,7 +14,7 @@ from pathlib import Path
 import pytest
 
 from hack_support import ROOT, TIMEOUT, Shot, XServer, wait_until
-from test_daemon import PR_SET_CHILD_SUBREAPER, Daemon, blanked_with_moving_stars, ensure_user, \
+from test_daemon import PR_SET_CHILD_SUBREAPER, Daemon, blanked_with_moving_stars, ensure_user, settle_in, \
     wait_for_exit
 
 BIN = Path(os.environ.get("COSMARA_LINUX_ARM64_BIN", ROOT / "build/linux-arm64/linux/cosmara"))
@@ -131,14 +130,8 @@ def test_the_installed_arm64_package_runs_in_the_amd64_daemon(installed_arm64_pa
     home = Path(tempfile.mkdtemp(prefix="cosmara-daemon-arm64-"))
     os.chmod(home, 0o755)
     (home / "bin").mkdir(mode=0o755)
-    # As a user adds it: by name, found where Debian's daemon looks for hacks.
-    (home / ".xscreensaver").write_text(
-        "mode: one\nselected: 0\nlock: False\nsplash: False\nfade: False\nunfade: False\n"
-        "programs: cosmara --root \\n\\\n\n")
-    for path in (home, home / ".xscreensaver"):
-        os.chown(path, user.pw_uid, user.pw_gid)
-    libc = ctypes.CDLL(None, use_errno=True)
-    assert libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0
+    # Found by name where Debian's daemon looks for hacks: the installed package's.
+    libc = settle_in(home, user)
     server = XServer("800x600x24")
     daemon = None
     try:

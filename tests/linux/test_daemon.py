@@ -85,6 +85,20 @@ def wait_for_exit(pid):
     raise AssertionError(f"hack {pid} did not end")
 
 
+def settle_in(home, user):
+    """The daemon's settings in the user's `home`: the one hack `cosmara --root`, found on
+    the PATH as a user adds it; and this process made the reaper of whatever the daemon
+    leaves behind. Returns the C library, to undo the reaping."""
+    (home / ".xscreensaver").write_text(
+        "mode: one\nselected: 0\nlock: False\nsplash: False\nfade: False\nunfade: False\n"
+        "programs: cosmara --root \\n\\\n\n")
+    for path in (home, home / ".xscreensaver"):
+        os.chown(path, user.pw_uid, user.pw_gid)
+    libc = ctypes.CDLL(None, use_errno=True)
+    assert libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0
+    return libc
+
+
 @pytest.fixture
 def daemon_setup():
     if os.geteuid() != 0:
@@ -98,13 +112,7 @@ def daemon_setup():
     shutil.copy(BIN, hack)
     os.chmod(home / "bin", 0o755)
     os.chmod(hack, 0o755)
-    (home / ".xscreensaver").write_text(
-        "mode: one\nselected: 0\nlock: False\nsplash: False\nfade: False\nunfade: False\n"
-        "programs: cosmara --root \\n\\\n\n")
-    for path in (home, home / ".xscreensaver"):
-        os.chown(path, user.pw_uid, user.pw_gid)
-    libc = ctypes.CDLL(None, use_errno=True)
-    assert libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0
+    libc = settle_in(home, user)
     server = XServer("800x600x24")
     daemon = Daemon(server, home, user)
     yield daemon, hack
