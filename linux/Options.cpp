@@ -33,27 +33,27 @@ bool ParseInteger(const std::string& text, bool allowHex, long long& value)
     return errno == 0 && end && *end == '\0';
 }
 
-// The value of `spec` written as `text`, or the reason it is refused. The
+// The value of `entry` written as `text`, or the reason it is refused. The
 // star count is refused with the very text the engine uses for a count
 // beyond its bounds: the command line says it before any star is made.
-long long ValueOf(const TOptionSpec& spec, const std::string& text)
+long long ValueOf(const TOptionSpec& entry, const std::string& text)
 {
     const std::string quoted = "\"" + text + "\"";
-    const std::string range = std::to_string(spec.Min) + " to " + std::to_string(spec.Max);
+    const std::string range = std::to_string(entry.Min) + " to " + std::to_string(entry.Max);
     long long number = 0;
-    switch (spec.Value) {
+    switch (entry.Value) {
     case TValueKind::Microseconds:
-        if (!ParseInteger(text, false, number) || number < spec.Min || number > spec.Max)
-            throw EOptionError(std::string(spec.Name) + " " + quoted + " must be a number of microseconds from " +
+        if (!ParseInteger(text, false, number) || number < entry.Min || number > entry.Max)
+            throw EOptionError(std::string(entry.Name) + " " + quoted + " must be a number of microseconds from " +
                                range);
         return number;
     case TValueKind::StarCount:
-        if (!ParseInteger(text, false, number)) throw EOptionError(std::string(spec.Name) + " " + quoted + " is not a number");
+        if (!ParseInteger(text, false, number)) throw EOptionError(std::string(entry.Name) + " " + quoted + " is not a number");
         // The same bound and words as the Windows saver's.
         if (const std::string problem = StarCountProblem(number); !problem.empty()) throw EOptionError(problem);
         return number;
     case TValueKind::WindowId:
-        if (!ParseInteger(text, true, number) || number < spec.Min || number > spec.Max)
+        if (!ParseInteger(text, true, number) || number < entry.Min || number > entry.Max)
             throw EOptionError("window id " + quoted + " is not a window number");
         return number;
     case TValueKind::Switch:
@@ -66,15 +66,15 @@ long long ValueOf(const TOptionSpec& spec, const std::string& text)
 // entry, and 1 or 0 for a switch.
 const TOptionSpec* Lookup(const std::string& name, long long& switchValue)
 {
-    for (const TOptionSpec& spec : OptionTable()) {
-        const bool pair = spec.Negation != nullptr;
-        if (name == spec.Name || (spec.Alias && name == spec.Alias)) {
+    for (const TOptionSpec& entry : OptionTable()) {
+        const bool pair = entry.Negation != nullptr;
+        if (name == entry.Name || (entry.Alias && name == entry.Alias)) {
             switchValue = 1;
-            return &spec;
+            return &entry;
         }
-        if (pair && (name == spec.Negation || (spec.Alias && name == std::string("no-") + spec.Alias))) {
+        if (pair && (name == entry.Negation || (entry.Alias && name == std::string("no-") + entry.Alias))) {
             switchValue = 0;
-            return &spec;
+            return &entry;
         }
     }
     return nullptr;
@@ -83,17 +83,17 @@ const TOptionSpec* Lookup(const std::string& name, long long& switchValue)
 std::string MakeUsage()
 {
     std::string text = "Usage: cosmara [options]\n";
-    for (const TOptionSpec& spec : OptionTable()) {
-        std::string left = std::string("  --") + spec.Name;
-        if (spec.Negation) left += std::string(", --") + spec.Negation;
-        if (spec.ValueName) left += std::string(" ") + spec.ValueName;
+    for (const TOptionSpec& entry : OptionTable()) {
+        std::string left = std::string("  --") + entry.Name;
+        if (entry.Negation) left += std::string(", --") + entry.Negation;
+        if (entry.ValueName) left += std::string(" ") + entry.ValueName;
         left.resize(std::max<size_t>(left.size() + 1, 26), ' ');
-        std::string help = spec.Help;
-        if (spec.Value != TValueKind::Switch && spec.Default >= 0)
-            help += ", " + std::to_string(spec.Min) + " to " + std::to_string(spec.Max) + " (default " +
-                    std::to_string(spec.Default) + ")";
-        else if (spec.Negation)
-            help += spec.Default ? " (default on)" : " (default off)";
+        std::string help = entry.Help;
+        if (entry.Value != TValueKind::Switch && entry.Default >= 0)
+            help += ", " + std::to_string(entry.Min) + " to " + std::to_string(entry.Max) + " (default " +
+                    std::to_string(entry.Default) + ")";
+        else if (entry.Negation)
+            help += entry.Default ? " (default on)" : " (default off)";
         text += left + help + "\n";
     }
     text += "Every option can also be written with one dash (-root, -delay 20000).\n";
@@ -151,8 +151,8 @@ const char* UsageText()
 TOptions ParseOptions(const std::vector<std::string>& args)
 {
     TOptions options;
-    for (const TOptionSpec& spec : OptionTable())
-        if (spec.Default >= 0) spec.Set(options, spec.Default);
+    for (const TOptionSpec& entry : OptionTable())
+        if (entry.Default >= 0) entry.Set(options, entry.Default);
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -173,9 +173,9 @@ TOptions ParseOptions(const std::vector<std::string>& args)
             hasInlineValue = true;
         }
         long long value = 0;
-        const TOptionSpec* spec = Lookup(name, value);
-        if (!spec) throw EOptionError("unknown option \"" + arg + "\"");
-        if (spec->Value == TValueKind::Switch) {
+        const TOptionSpec* entry = Lookup(name, value);
+        if (!entry) throw EOptionError("unknown option \"" + arg + "\"");
+        if (entry->Value == TValueKind::Switch) {
             if (hasInlineValue) throw EOptionError("option \"" + arg + "\" takes no value");
         } else {
             std::string text;
@@ -185,9 +185,9 @@ TOptions ParseOptions(const std::vector<std::string>& args)
                 text = args[++i];
             else
                 throw EOptionError("option \"" + arg + "\" needs a value");
-            value = ValueOf(*spec, text);
+            value = ValueOf(*entry, text);
         }
-        spec->Set(options, value);
+        entry->Set(options, value);
     }
     return options;
 }

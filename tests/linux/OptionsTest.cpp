@@ -225,22 +225,22 @@ TEST(OptionTable, DefaultsAreTheStructuresAndTheEnginesOwn)
 // entry that the parser does not honour shows here.
 TEST(OptionTable, ParserHonoursEveryEntry)
 {
-    for (const TOptionSpec& spec : OptionTable()) {
-        SCOPED_TRACE(spec.Name);
-        const std::string name = spec.Name;
-        if (spec.Value != TValueKind::Switch) {
-            for (long long edge : {spec.Min, spec.Max}) {
+    for (const TOptionSpec& entry : OptionTable()) {
+        SCOPED_TRACE(entry.Name);
+        const std::string name = entry.Name;
+        if (entry.Value != TValueKind::Switch) {
+            for (long long edge : {entry.Min, entry.Max}) {
                 EXPECT_NO_THROW(ParseOptions({"--" + name, std::to_string(edge)}));
                 EXPECT_NO_THROW(ParseOptions({"-" + name + "=" + std::to_string(edge)}));
             }
-            EXPECT_THROW(ParseOptions({"--" + name, std::to_string(spec.Min - 1)}), EOptionError);
-            EXPECT_THROW(ParseOptions({"--" + name, std::to_string(spec.Max + 1)}), EOptionError);
+            EXPECT_THROW(ParseOptions({"--" + name, std::to_string(entry.Min - 1)}), EOptionError);
+            EXPECT_THROW(ParseOptions({"--" + name, std::to_string(entry.Max + 1)}), EOptionError);
         } else {
             EXPECT_NO_THROW(ParseOptions({"--" + name}));
             EXPECT_THROW(ParseOptions({"--" + name + "=1"}), EOptionError);
         }
-        if (spec.Negation) {
-            EXPECT_NO_THROW(ParseOptions({"-" + std::string(spec.Negation)}));
+        if (entry.Negation) {
+            EXPECT_NO_THROW(ParseOptions({"-" + std::string(entry.Negation)}));
         }
     }
     const TOptions o = ParseOptions({"--stars", "17", "--delay", "3", "--no-color", "--no-rotate", "--fps",
@@ -257,22 +257,22 @@ TEST(OptionTable, ParserHonoursEveryEntry)
 TEST(OptionTable, UsageGivesEachOptionItsBoundsAndDefault)
 {
     const std::string usage = UsageText();
-    for (const TOptionSpec& spec : OptionTable()) {
-        SCOPED_TRACE(spec.Name);
-        std::string line = "  --" + std::string(spec.Name);
-        if (spec.Negation) line += ", --" + std::string(spec.Negation);
-        if (spec.ValueName) line += " " + std::string(spec.ValueName);
+    for (const TOptionSpec& entry : OptionTable()) {
+        SCOPED_TRACE(entry.Name);
+        std::string line = "  --" + std::string(entry.Name);
+        if (entry.Negation) line += ", --" + std::string(entry.Negation);
+        if (entry.ValueName) line += " " + std::string(entry.ValueName);
         const size_t at = usage.find(line + " ");
         ASSERT_NE(at, std::string::npos);
         const std::string text = usage.substr(at, usage.find('\n', at) - at);
-        EXPECT_NE(text.find(spec.Help), std::string::npos) << text;
-        if (spec.Value != TValueKind::Switch && spec.Default >= 0) {
-            EXPECT_NE(text.find(std::to_string(spec.Min) + " to " + std::to_string(spec.Max)), std::string::npos)
+        EXPECT_NE(text.find(entry.Help), std::string::npos) << text;
+        if (entry.Value != TValueKind::Switch && entry.Default >= 0) {
+            EXPECT_NE(text.find(std::to_string(entry.Min) + " to " + std::to_string(entry.Max)), std::string::npos)
                 << text;
-            EXPECT_NE(text.find("(default " + std::to_string(spec.Default) + ")"), std::string::npos) << text;
+            EXPECT_NE(text.find("(default " + std::to_string(entry.Default) + ")"), std::string::npos) << text;
         }
-        if (spec.Negation) {
-            EXPECT_NE(text.find(spec.Default ? "(default on)" : "(default off)"), std::string::npos) << text;
+        if (entry.Negation) {
+            EXPECT_NE(text.find(entry.Default ? "(default on)" : "(default off)"), std::string::npos) << text;
         }
     }
 }
@@ -332,29 +332,29 @@ TEST(OptionTable, SettingsProgramOffersExactlyTheTablesControls)
 {
     auto controls = SettingsControls(SourceFile("linux/cosmara.xml"));
     ASSERT_FALSE(controls.empty());
-    for (const TOptionSpec& spec : OptionTable()) {
-        if (!spec.Control.Id) continue;
-        SCOPED_TRACE(spec.Name);
-        const auto found = controls.find(spec.Control.Id);
+    for (const TOptionSpec& entry : OptionTable()) {
+        if (!entry.Control.Id) continue;
+        SCOPED_TRACE(entry.Name);
+        const auto found = controls.find(entry.Control.Id);
         ASSERT_NE(found, controls.end());
         auto& c = found->second;
-        if (spec.Value != TValueKind::Switch) {
+        if (entry.Value != TValueKind::Switch) {
             EXPECT_EQ(c["tag"], "number");
-            EXPECT_EQ(c["arg"], "--" + std::string(spec.Name) + " %");
-            EXPECT_EQ(c["low"], std::to_string(spec.Control.Low));
-            EXPECT_EQ(c["high"], std::to_string(spec.Control.High));
-            EXPECT_EQ(c["default"], std::to_string(spec.Default));
-            EXPECT_GE(spec.Control.Low, spec.Min);
-            EXPECT_LE(spec.Control.High, spec.Max);
+            EXPECT_EQ(c["arg"], "--" + std::string(entry.Name) + " %");
+            EXPECT_EQ(c["low"], std::to_string(entry.Control.Low));
+            EXPECT_EQ(c["high"], std::to_string(entry.Control.High));
+            EXPECT_EQ(c["default"], std::to_string(entry.Default));
+            EXPECT_GE(entry.Control.Low, entry.Min);
+            EXPECT_LE(entry.Control.High, entry.Max);
         } else {
             EXPECT_EQ(c["tag"], "boolean");
-            ASSERT_NE(spec.Negation, nullptr);
+            ASSERT_NE(entry.Negation, nullptr);
             // A box is on unless the user clears it, or off unless set.
-            if (spec.Default) {
-                EXPECT_EQ(c["arg-unset"], "--" + std::string(spec.Negation));
+            if (entry.Default) {
+                EXPECT_EQ(c["arg-unset"], "--" + std::string(entry.Negation));
                 EXPECT_EQ(c.count("arg-set"), 0u);
             } else {
-                EXPECT_EQ(c["arg-set"], "--" + std::string(spec.Name));
+                EXPECT_EQ(c["arg-set"], "--" + std::string(entry.Name));
                 EXPECT_EQ(c.count("arg-unset"), 0u);
             }
         }
@@ -388,20 +388,20 @@ TEST(OptionTable, ManualPageDescribesExactlyTheTablesOptions)
             described[current] += line + "\n";
         }
     }
-    for (const TOptionSpec& spec : OptionTable()) {
-        SCOPED_TRACE(spec.Name);
-        std::string heading = "--" + std::string(spec.Name);
-        if (spec.Negation) heading += " | --" + std::string(spec.Negation);
+    for (const TOptionSpec& entry : OptionTable()) {
+        SCOPED_TRACE(entry.Name);
+        std::string heading = "--" + std::string(entry.Name);
+        if (entry.Negation) heading += " | --" + std::string(entry.Negation);
         ASSERT_EQ(described.count(heading), 1u);
         const std::string& text = described[heading];
-        if (spec.Value != TValueKind::Switch && spec.Default >= 0) {
-            EXPECT_NE(text.find("from " + std::to_string(spec.Min) + " to " + std::to_string(spec.Max)),
+        if (entry.Value != TValueKind::Switch && entry.Default >= 0) {
+            EXPECT_NE(text.find("from " + std::to_string(entry.Min) + " to " + std::to_string(entry.Max)),
                       std::string::npos)
                 << text;
-            EXPECT_NE(text.find("Default: " + std::to_string(spec.Default)), std::string::npos) << text;
+            EXPECT_NE(text.find("Default: " + std::to_string(entry.Default)), std::string::npos) << text;
         }
-        if (spec.Negation) {
-            EXPECT_NE(text.find(spec.Default ? "Default: on." : "Default: off."), std::string::npos) << text;
+        if (entry.Negation) {
+            EXPECT_NE(text.find(entry.Default ? "Default: on." : "Default: off."), std::string::npos) << text;
         }
         described.erase(heading);
     }
