@@ -110,9 +110,13 @@ def test_the_dialog_never_asks_for_scaling(bed):
 
 def test_the_saver_picture_has_the_monitor_full_size_in_pixels(bed):
     process = bed.start(SCR64, "/s", settings=struct.pack("<BBi", 1, 0, 600))
-    window = wait_until(lambda: [w for w in bed.json("windows") if w["class"] == "TForm1" and w["visible"]],
-                        "no saver")[0]
-    assert window["rect"] == [0, 0, *SCREEN] and window["client"] == list(SCREEN)
+    # Judged once the window has settled: once in many runs Wine reported the saver
+    # visible at its designed place and size (290, 158, 536 x 343) for a moment before
+    # the maximised one.
+    window = wait_until(lambda: [w for w in bed.json("windows")
+                                 if w["class"] == "TForm1" and w["visible"] and w["rect"] == [0, 0, *SCREEN]],
+                        "no saver window covering the monitor")[0]
+    assert window["client"] == list(SCREEN)
     # Stars fly straight out to every edge: a picture smaller than the monitor would
     # leave the far edges without any. One that Windows had scaled for 144 pixels per
     # inch would end at two thirds of the screen; 90 % leaves room for where 600 stars
