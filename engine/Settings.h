@@ -21,6 +21,3 @@ using TSettingsBytes = std::array<uint8_t, SettingsFileSize>;
 TSettings SettingsFromBytes(const uint8_t* bytes, size_t count);
 // The file's bytes for the settings; flags are written as 0 or 1.
 TSettingsBytes SettingsToBytes(const TSettings& settings);
-
-// The name of the settings file, relative to the current directory.
-extern const wchar_t* const SettingsFileName;

@@ -1,8 +1,14 @@
 #include "engine/TCosmara.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "graphics/Image.h"
+#include "system/Exceptions.h"
+#include "system/FileStream.h"
+#include "system/SysUtils.h"
+
+const wchar_t* const SettingsFileName = L"Cosmara.ini";
 
 TStarPicture StarPicture(TImage* image)
 {
@@ -95,4 +101,44 @@ void TCosmara::SetStarCount(const int32_t& count)
     // New stars are born in the image as it is now.
     Field.SetSize(Image->Width(), Image->Height());
     Field.SetStarCount(count);
+}
+
+TSettings TCosmara::ReadSettings()
+{
+    TSettings settings;
+    if (FileExists(SettingsFileName)) {
+        TFileStream file(SettingsFileName, TFileMode::fmOpenRead);
+        TSettingsBytes bytes = {};
+        settings = SettingsFromBytes(bytes.data(), file.Read(bytes.data(), bytes.size()));
+    }
+    return settings;
+}
+
+void TCosmara::LoadSettings() { Apply(ReadSettings()); }
+
+// The new content goes to a file beside the old one, which it replaces only
+// once it is complete: a full disk or a crash never leaves a damaged file.
+void TCosmara::SaveSettings()
+{
+    const TSettingsBytes bytes = SettingsToBytes(Settings());
+    const std::wstring target = SettingsFileName;
+    const std::wstring temporary = target + L".tmp";
+
+    // Replacing works even where the old file may not be written to; such a
+    // file is meant to stay as it is.
+    CheckWritable(target);
+    auto file = std::make_unique<TFileStream>(temporary, TFileMode::fmCreate, target);
+    const bool written = file->Write(bytes.data(), bytes.size()) == bytes.size() && file->Flush();
+    const unsigned long code = written ? 0 : LastOSError();
+    file.reset();
+    if (!written) {
+        DeleteFileQuietly(temporary);
+        throw EWriteError(FileErrorMessage(L"write", target, code));
+    }
+    try {
+        ReplaceFile(temporary, target);
+    } catch (...) {
+        DeleteFileQuietly(temporary);
+        throw;
+    }
 }
