@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/SettingsPlace.h"
 #include "graphics/Image.h"
 #include "system/Exceptions.h"
 #include "system/FileStream.h"
+#include "system/Paths.h"
 #include "system/SysUtils.h"
-
-const wchar_t* const SettingsFileName = L"Cosmara.ini";
 
 TStarPicture StarPicture(TImage* image)
 {
@@ -105,9 +105,11 @@ void TCosmara::SetStarCount(const int32_t& count)
 
 TSettings TCosmara::ReadSettings()
 {
+    const TSettingsPlace place = SettingsPlace();
+    const std::wstring& name = place.Fallback.empty() || FileExists(place.File) ? place.File : place.Fallback;
     TSettings settings;
-    if (FileExists(SettingsFileName)) {
-        TFileStream file(SettingsFileName, TFileMode::fmOpenRead);
+    if (FileExists(name)) {
+        TFileStream file(name, TFileMode::fmOpenRead);
         TSettingsBytes bytes = {};
         settings = SettingsFromBytes(bytes.data(), file.Read(bytes.data(), bytes.size()));
     }
@@ -121,8 +123,12 @@ void TCosmara::LoadSettings() { Apply(ReadSettings()); }
 void TCosmara::SaveSettings()
 {
     const TSettingsBytes bytes = SettingsToBytes(Settings());
-    const std::wstring target = SettingsFileName;
+    const TSettingsPlace place = SettingsPlace();
+    const std::wstring& target = place.File;
     const std::wstring temporary = target + L".tmp";
+    // Made on the first save. When it cannot be made (a file in its way),
+    // creating the file in it fails below with the usual error.
+    if (!place.Folder.empty()) (void)CreateDir(place.Folder);
 
     // Replacing works even where the old file may not be written to; such a
     // file is meant to stay as it is.

@@ -9,9 +9,6 @@
 
 class TImage;
 
-// The name of the settings file, relative to the current directory.
-extern const wchar_t* const SettingsFileName;
-
 // What the stars of a field on `image` see of it now: the image's size, and
 // the pixels of its bitmap inside it (none while it has no picture).
 TStarPicture StarPicture(TImage* image);
