@@ -2,8 +2,10 @@
 # The project's test command. On a Debian 12 machine, as root: installs what is missing,
 # builds the native, win64 and win32 presets, runs the native unit tests (with ASan and
 # UBSan), the 64-bit unit tests under Wine and the end-to-end tests of Cosmara.scr in a
-# Wine session of its own, then the 32-bit smoke tests and unit tests in a second session
-# while 32-bit programs can run (qemu-i386 through binfmt_misc), and ends with
+# Wine session of its own, the Windows Installer packages and the release folder
+# (scripts/msi-test.sh, a fresh prefix of their own), then the 32-bit smoke tests and unit
+# tests in a second session while 32-bit programs can run (qemu-i386 through
+# binfmt_misc), and ends with
 # "N passed, M failed" (", K skipped" when some were, with the reasons on the lines
 # before). The Linux edition's tests run from scripts/linux-test.sh.
 set -uo pipefail
@@ -111,6 +113,13 @@ if is_built win64; then
     broken=$((broken + 1))
   fi
   cosmara_session_stop
+fi
+
+if is_built win64; then
+  note "Windows Installer packages (tables, signing, the release folder, installs under Wine)"
+  # A fresh 64-bit prefix of their own; the release step reuses what was built above.
+  timeout 1800 bash scripts/msi-test.sh "$results/msi.xml" || true
+  report_or_broken "$results/msi.xml"
 fi
 
 # One start of a cross-built GoogleTest program for all its cases, with a JUnit report:

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Builds everything a user downloads into one folder (default build/release):
+#   Cosmara-XE-<version>-x64.scr, …-x86.scr     the saver for 64-bit and 32-bit Windows
+#   Cosmara-XE-<version>-x64.msi, …-x86.msi     its Windows Installer packages
+#   cosmara-xe_<version>_amd64.deb, …_arm64.deb the Linux edition for XScreenSaver
+#   Cosmara-XE-<version>-web.zip                the web edition's static folder, where this
+#                                               tree has a CMake preset "web"
+#   RELEASE.txt                                 what is in the folder, and whether it is signed
+#   SHA256SUMS                                  the checksums of all of the above
+# Signing (scripts/sign.sh) needs a certificate named in COSMARA_SIGN_CERT and
+# COSMARA_SIGN_KEY, or COSMARA_SIGN_PKCS12; without one nothing is signed, and RELEASE.txt
+# says so. A .scr is signed before its .msi is built around it, and the .msi after.
+#
+# Usage: scripts/release.sh [FOLDER]
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$PWD
+out=$(realpath -m "${1:-build/release}")
+
+# A folder that holds anything but an earlier release is not emptied.
+if [ -d "$out" ] && [ -n "$(ls -A "$out")" ] && [ ! -f "$out/SHA256SUMS" ]; then
+  echo "release.sh: $out holds files of something else; name another folder" >&2
+  exit 2
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+step() { printf '== %s\n' "$*" >&2; }
+
+for preset in win64 win32; do
+  step "building $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j2 --target Cosmara
+done
+for preset in linux linux-arm64; do
+  step "building $preset and its package"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j2 --target cosmara
+  (cd "build/$preset" && cpack -G DEB -B package >/dev/null)
+done
+
+# The project's one version number, as CMake read it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win64/CMakeCache.txt)
+[ -n "$version" ] || { echo "release.sh: no version in build/win64/CMakeCache.txt" >&2; exit 1; }
+name="Cosmara-XE-$version"
+
+rm -rf "$out"
+mkdir -p "$out"
+if bash scripts/sign.sh --given; then
+  signing=yes
+  signed_note="The .scr and .msi files carry an Authenticode signature (verify it as the README says)."
+else
+  signing=no
+  signed_note="The .scr and .msi files are NOT signed: no certificate was given to scripts/release.sh."
+  step "no certificate given: nothing is signed"
+fi
+
+for arch in x64 x86; do
+  preset=$([ "$arch" = x64 ] && echo win64 || echo win32)
+  scr="$out/$name-$arch.scr"
+  cp "build/$preset/app/Cosmara.scr" "$scr"
+  if [ "$signing" = yes ]; then
+    step "signing $(basename "$scr")"
+    bash scripts/sign.sh "$scr"
+  fi
+  step "packaging $name-$arch.msi"
+  app/msi/build-msi.sh "$arch" "$version" "$scr" "build/$preset/res/Cosmara.ico" "$out/$name-$arch.msi"
+  if [ "$signing" = yes ]; then
+    step "signing $name-$arch.msi"
+    bash scripts/sign.sh "$out/$name-$arch.msi"
+  fi
+done
+
+for preset in linux linux-arm64; do
+  debs=("build/$preset/package/"cosmara-xe_"$version"_*.deb)
+  [ -f "${debs[0]}" ] || { echo "release.sh: no package in build/$preset/package" >&2; exit 1; }
+  cp "${debs[@]}" "$out/"
+done
+
+# The web edition is built where the tree has it: its static folder is what the preset
+# installs.
+web_note="There is no web edition in this tree."
+if cmake --list-presets 2>/dev/null | grep -q '"web"'; then
+  step "building the web edition"
+  cmake --preset web >/dev/null
+  cmake --build --preset web -j2
+  cmake --install build/web --prefix "$work/$name-web" >/dev/null
+  if [ -n "$(ls -A "$work/$name-web" 2>/dev/null)" ]; then
+    (cd "$work" && python3 -m zipfile -c "$out/$name-web.zip" "$name-web")
+    web_note="$name-web.zip is the web edition: unpack it and serve the folder as static files."
+  else
+    echo "release.sh: the web preset installed nothing" >&2
+    exit 1
+  fi
+fi
+
+{
+  echo "Cosmara XE $version"
+  echo
+  echo "$signed_note"
+  echo "$web_note"
+  echo "SHA256SUMS holds the checksums of the files: sha256sum -c SHA256SUMS"
+} >"$out/RELEASE.txt"
+(cd "$out" && sha256sum -- $(ls | grep -vx SHA256SUMS) >SHA256SUMS)
+step "release in $out"
+ls -l "$out" >&2
