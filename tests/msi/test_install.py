@@ -1,9 +1,8 @@
 """The x64 package installed, run, upgraded, refused and removed by msiexec under Wine."""
-import subprocess
 
 import pytest
 
-from conftest import ICON, MSI, SCR, TIMEOUT, VERSION, build_msi, copy_with
+from conftest import ICON, MSI, SCR, VERSION, build_msi
 from testbed import WineProcess, wait_until, xdotool
 
 # msiexec's "fatal error during installation" (1603), as it arrives.
