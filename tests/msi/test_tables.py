@@ -2,6 +2,7 @@
 Installer will do with each, including the x86 one that Wine's 64-bit side cannot show
 running."""
 import subprocess
+import tempfile
 
 import pytest
 
@@ -14,8 +15,11 @@ EXPECTED = {
 
 
 def msiinfo(*args):
-    return subprocess.run(["msiinfo", *map(str, args)], check=True, capture_output=True, text=True,
-                          timeout=TIMEOUT).stdout
+    # Exporting a table of binary data (Icon) writes its streams into the current
+    # directory: a scratch one.
+    with tempfile.TemporaryDirectory() as scratch:
+        return subprocess.run(["msiinfo", *map(str, args)], cwd=scratch, check=True, capture_output=True,
+                              text=True, timeout=TIMEOUT).stdout
 
 
 def table(msi, name):
