@@ -4,7 +4,7 @@ import contextlib
 import functools
 import http.server
 import os
-import socket
+import sys
 import threading
 import time
 from pathlib import Path
@@ -25,10 +25,11 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 @contextlib.contextmanager
-def serve(folder=SITE):
-    """The folder over HTTP on 127.0.0.1 at a free port; yields the address."""
+def serve(folder=SITE, port=0):
+    """The folder over HTTP on 127.0.0.1 (a free port unless given); yields the
+    address."""
     handler = functools.partial(QuietHandler, directory=str(folder))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:
@@ -58,3 +59,39 @@ def wait_for(condition, timeout=10.0, step=0.05, what="condition"):
         if time.monotonic() > end:
             raise AssertionError(f"timed out waiting for {what}")
         time.sleep(step)
+
+
+def screenshot(path, width=1280, height=720, query="", frames=100):
+    """The page after some frames, with its panel, as a PNG file."""
+    with serve() as url:
+        browser = chromium(width, height)
+        try:
+            browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+            browser.get(url + query)
+            wait_for(lambda: browser.execute_script("return window.cosmara && window.cosmara.frames") >= frames,
+                     timeout=30, what="the page's frames")
+            Path(path).parent.mkdir(parents=True, exist_ok=True)
+            Path(path).write_bytes(browser.get_screenshot_as_png())
+        finally:
+            browser.quit()
+
+
+def main():
+    """serve PORT: the page on 127.0.0.1 until interrupted; screenshot FILE
+    [QUERY]: a picture of it from headless Chromium."""
+    if len(sys.argv) >= 3 and sys.argv[1] == "serve":
+        with serve(port=int(sys.argv[2])) as url:
+            print(f"Cosmara XE in the browser: {url}", flush=True)
+            try:
+                threading.Event().wait()
+            except KeyboardInterrupt:
+                pass
+    elif len(sys.argv) >= 3 and sys.argv[1] == "screenshot":
+        screenshot(sys.argv[2], query=sys.argv[3] if len(sys.argv) > 3 else "")
+    else:
+        sys.exit(main.__doc__)
+
+
+if __name__ == "__main__":
+    main()
