@@ -255,18 +255,38 @@
   // A frame every 40 ms of the clock whatever the display's refresh rate; a
   // frame that comes late lowers the frame rate rather than piling up, and a
   // hidden tab (where the browser holds the callbacks back) draws nothing.
-  function tick(now) {
+  // Between frames the loop sleeps on a timer until shortly before the next
+  // one is due: a callback on every refresh of the display costs the browser
+  // a pass through its drawing pipeline each time, for nothing.
+  var WAKE_EARLY_MS = 8;
+  var timer = 0;
+  var tickRequested = false;
+
+  function requestTick() {
+    if (tickRequested) return;
+    tickRequested = true;
     requestAnimationFrame(tick);
+  }
+
+  function tick(now) {
+    tickRequested = false;
     if (document.hidden) return;
     if (nextFrame === null || now - nextFrame >= FRAME_MS) nextFrame = now;
-    if (now < nextFrame) return;
-    nextFrame += FRAME_MS;
-    drawFrame(performance.now());
+    if (now >= nextFrame) {
+      nextFrame += FRAME_MS;
+      drawFrame(performance.now());
+    }
+    var wait = nextFrame - performance.now() - WAKE_EARLY_MS;
+    clearTimeout(timer);
+    if (wait > 0) timer = setTimeout(requestTick, wait);
+    else requestTick();
   }
 
   document.addEventListener('visibilitychange', function () {
     nextFrame = null;
     state.visibility.push([document.hidden, state.frames, performance.now()]);
+    clearTimeout(timer);
+    if (!document.hidden) requestTick();
   });
 
   function requestWakeLock() {
@@ -352,7 +372,7 @@
     buildPanel();
     keepSettings();
     watchSize();
-    requestAnimationFrame(tick);
+    requestTick();
   }
 
   Module.onRuntimeInitialized = start;
