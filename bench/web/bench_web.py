@@ -3,7 +3,8 @@
 the folder's compressed transfer size, the time from navigation to the first
 frame, and the browser's CPU per frame at 1920 x 1080 with 5000 stars as a
 ratio to a floor page that clears and puts the whole canvas every frame, the
-two measured in turn in the same run.
+two measured in turn in the same run; beside them a page that puts one pixel a
+frame, which is what the browser's showing of any frame costs.
 Usage: bench_web.py [SECONDS] [ROUNDS] [STARS]"""
 import gzip
 import os
@@ -117,17 +118,21 @@ def main():
             try:
                 browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                         {"width": 1920, "height": 1080, "deviceScaleFactor": 1, "mobile": False})
-                ratios = []
+                ratios, own = [], []
                 for r in range(rounds):
                     page, page_rate = cpu_per_frame(
                         browser, url + f"index.html?stars={stars}&color=1&rotate=1&lang=en", seconds)
                     # The panel stays: it is what a visitor sees.
                     floor, floor_rate = cpu_per_frame(browser, url + "floor.html", seconds)
+                    pixel, _ = cpu_per_frame(browser, url + "floor.html?pixel", seconds)
                     ratios.append(page / floor)
+                    own.append((page - pixel) / max(floor - pixel, 1e-9))
                     print(f"round {r + 1}: page {page:.2f} ms CPU a frame ({page_rate:.1f} frames/s), "
-                          f"floor {floor:.2f} ms ({floor_rate:.1f} frames/s), ratio {page / floor:.2f}")
+                          f"floor {floor:.2f} ms ({floor_rate:.1f} frames/s), one pixel a frame {pixel:.2f} ms;"
+                          f" ratio {page / floor:.2f}, beyond the one-pixel page {own[-1]:.2f}")
                 print(f"CPU per frame at 1920 x 1080, {stars} stars, as a ratio to the floor page: "
-                      f"median {statistics.median(ratios):.2f}")
+                      f"median {statistics.median(ratios):.2f}; of what each costs beyond showing one pixel "
+                      f"a frame: median {statistics.median(own):.2f}")
             finally:
                 browser.quit()
 
