@@ -15,7 +15,7 @@
 
 namespace {
 std::unique_ptr<TPage> gPage;
-// Text handed from the script: the address's star count.
+// Text handed from the script: the address's star count, UTF-8.
 char gText[256];
 std::string gProblem;
 std::vector<uint32_t> gDigests;

@@ -56,10 +56,12 @@
     }
   }
 
-  // The saver's own sentence for a count it cannot show, or ''.
+  // The saver's own sentence for a count it cannot show, or ''; the count as
+  // the address wrote it goes in and comes back as UTF-8.
+  var utf8 = new TextDecoder();
   function countProblem(text) {
     stringToUTF8(text, Module._cosmara_text(), 256);
-    return ansi.decode(cText(Module._cosmara_star_count_problem()));
+    return utf8.decode(cText(Module._cosmara_star_count_problem()));
   }
 
   function parseSettings(source, speak) {

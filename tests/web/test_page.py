@@ -113,6 +113,7 @@ def test_colour_mode_lights_coloured_pixels(site, browser):
     ("?stars=2000000&color=0", "Cannot show 2000000 stars: the number must be from 0 to 1000000."),
     ("?stars=abc&color=0", "Cannot show abc stars: the number must be from 0 to 1000000."),
     ("?stars=-1&color=0", "Cannot show -1 stars: the number must be from 0 to 1000000."),
+    ("?stars=%C3%B1&color=0", "Cannot show \u00f1 stars: the number must be from 0 to 1000000."),
 ])
 def test_a_count_the_page_cannot_show_is_said_once_and_the_default_taken(site, browser, query, sentence):
     load(browser, site, query)
@@ -192,6 +193,17 @@ def test_the_f_key_enters_full_screen(site, browser):
     wait_for(lambda: state(browser, "wakeLockHeld"), what="the wake lock")
     ActionChains(browser).send_keys("f").perform()
     assert_left(browser)
+
+
+def test_a_refused_full_screen_is_said_in_one_line(site, browser):
+    load(browser, site)
+    # A click from a script is no user's gesture: the browser refuses.
+    browser.execute_script("document.getElementById('fullscreen').click()")
+    wait_for(lambda: messages(browser), what="the message")
+    assert len(messages(browser)) == 1
+    assert messages(browser)[0].startswith("The browser refused full screen (")
+    assert not fullscreen(browser) and not state(browser, "wakeLockHeld")
+    wait_frames(browser, 2)
 
 
 def test_a_refused_wake_lock_is_said_in_one_line(site, browser):
