@@ -162,7 +162,7 @@ def assert_left(browser):
     assert browser.execute_script("return getComputedStyle(document.getElementById('sky')).cursor") != "none"
 
 
-@pytest.mark.parametrize("how", ["key", "click", "eleventh move"])
+@pytest.mark.parametrize("how", ["key", "click", "touch", "eleventh move"])
 def test_full_screen_from_the_button_ends_as_the_saver_does(site, browser, how):
     load(browser, site)
     assert state(browser, "wakeLockHeld") is False
@@ -172,6 +172,9 @@ def test_full_screen_from_the_button_ends_as_the_saver_does(site, browser, how):
         ActionChains(browser).send_keys("x").perform()
     elif how == "click":
         ActionChains(browser).move_to_element(canvas).click().perform()
+    elif how == "touch":
+        for kind, points in (("touchStart", [{"x": 200, "y": 150}]), ("touchEnd", [])):
+            browser.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
     else:
         ActionChains(browser).move_to_element_with_offset(canvas, 0, 0).perform()
         moved = 1
