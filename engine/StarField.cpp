@@ -15,8 +15,12 @@ int64_t LinesOf(const TRect& r) { return int64_t(r.Height()) * ((r.Width() >> 4)
 std::string StarCountProblem(int64_t count)
 {
     if (count >= 0 && count <= int64_t(MaxStars)) return std::string();
-    return "Cannot show " + std::to_string(count) + " stars: the number must be from 0 to " +
-           std::to_string(MaxStars);
+    return CannotShowStars(std::to_string(count));
+}
+
+std::string CannotShowStars(const std::string& count)
+{
+    return "Cannot show " + count + " stars: the number must be from 0 to " + std::to_string(MaxStars);
 }
 
 TStarField::TStarField(const TSettings& settings, int width, int height)

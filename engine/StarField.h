@@ -23,6 +23,9 @@ constexpr uint32_t MaxStars = 1000000;
 // Why a star count cannot be shown ("Cannot show ... stars: the number must be
 // from 0 to ..."), or an empty text when it can.
 std::string StarCountProblem(int64_t count);
+// That sentence for a count as it was written, also one that is no number at
+// all (a web address's "stars=abc").
+std::string CannotShowStars(const std::string& count);
 
 class TStarField {
 public:

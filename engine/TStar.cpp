@@ -67,8 +67,8 @@ TRect TStar::Paint(const TStarPicture& picture) const
     const int64_t diagonal2 = picture.Diagonal2;
     const int64_t scaled = 15 * (dx * dx + dy * dy);
     const int64_t size = diagonal2 > 0 && scaled >= 2 * diagonal2 ? scaled / diagonal2 : 0;
-    const uint32_t paint = PixelFromColor(Colored ? Color : clWhite);
     const TSurface& surface = picture.Surface;
+    const uint32_t paint = surface.PixelOf(Colored ? Color : clWhite);
 
     if (size >= 2) {
         // Brush and pen of one colour: the outline is part of the disc.
@@ -79,7 +79,7 @@ TRect TStar::Paint(const TStarPicture& picture) const
     // A star born outside a very flat picture is not painted: the surface
     // has no row for it.
     if (uint32_t(X) >= uint32_t(surface.Width) || uint32_t(Y) >= uint32_t(surface.Height)) return TRect{};
-    surface.Row(Y)[X] = paint | surface.Alpha;
+    surface.Row(Y)[X] = paint;
     return Rect(X, Y, X + 1, Y + 1);
 }
 

@@ -2,15 +2,16 @@
 // every frame, in the language of the flag button that is down.
 #include "forms/CosmaraU3.h"
 
+#include <iterator>
+
+#include "about/AboutTexts.h"
 #include "system/Exceptions.h"
 #include "ui/Application.h"
 
 namespace {
 
-// Windows-1252 bytes, like the languages' texts beside the flags.
-const char* const MakerLine = "Cosmara Workshop \xA9 2024";
-const char* const ContactLine = "cosmara@example.com";
-
+// The About texts are Windows-1252 bytes, read through the ANSI code page each
+// time they are shown.
 std::wstring FromAnsi(const char* text)
 {
     const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
@@ -27,11 +28,13 @@ void TForm3::UpdateAboutTexts()
 {
     // The first button down picks the language; the radio group sees to it
     // that there is one.
-    for (const TFlag& flag : Flags) {
-        if ((this->*flag.Button)->Down()) {
-            SetCaption(FromAnsi(flag.TitleWord) + Application->Title());
-            CreditLine1 = FromAnsi(flag.CreditLine1);
-            CreditLine2 = FromAnsi(flag.CreditLine2);
+    static_assert(std::size(Flags) == AboutLanguageCount, "one flag button a language");
+    for (size_t i = 0; i < AboutLanguageCount; ++i) {
+        if ((this->*Flags[i].Button)->Down()) {
+            const TAboutLanguage& language = AboutLanguages[i];
+            SetCaption(FromAnsi(language.TitleWord) + Application->Title());
+            CreditLine1 = FromAnsi(language.CreditLine1);
+            CreditLine2 = FromAnsi(language.CreditLine2);
             break;
         }
     }
@@ -56,10 +59,10 @@ void TForm3::PaintAbout()
     canvas->Font.Style = TFontStyles(canvas->Font.Style | fsBold);
     canvas->Font.Style = TFontStyles(canvas->Font.Style & ~fsItalic);
     canvas->Font.Size = 10;
-    canvas->TextOut(x, 60, FromAnsi(MakerLine));
+    canvas->TextOut(x, 60, FromAnsi(AboutMakerLine));
     canvas->TextOut(x, 98, CreditLine1);
     canvas->TextOut(x, 117, CreditLine2);
     canvas->Font.Name = L"MS Sans Serif";
     canvas->Font.Size = 9;
-    canvas->TextOut(x, 174, FromAnsi(ContactLine));
+    canvas->TextOut(x, 174, FromAnsi(AboutContactLine));
 }

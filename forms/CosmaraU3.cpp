@@ -4,23 +4,12 @@
 
 TForm3* Form3 = nullptr;
 
-// In tab order. The texts are Windows-1252 bytes, read through the ANSI code
-// page each time they are shown.
+// In tab order, the languages' order.
 const TForm3::TFlag TForm3::Flags[7] = {
-    {&TForm3::SpeedButton2, 8, L"FLAG_UK", "About ", "A field of stars for your screen.",
-     "Enjoy your journey through the stars!"},
-    {&TForm3::SpeedButton3, 46, L"FLAG_GALICIA", "Acerca de ", "Un campo de estrelas para a t\xFA" "a pantalla.",
-     "Boa viaxe entre as estrelas!"},
-    {&TForm3::SpeedButton4, 84, L"FLAG_SPAIN", "Acerca de ", "Un campo de estrellas para tu pantalla.",
-     "\xA1" "Buen viaje entre las estrellas!"},
-    {&TForm3::SpeedButton5, 122, L"FLAG_FRANCE", "Sur ", "Un champ d'\xE9toiles pour votre \xE9" "cran.",
-     "Bon voyage parmi les \xE9toiles !"},
-    {&TForm3::SpeedButton6, 160, L"FLAG_GERMANY", "\xDC" "ber ", "Ein Sternenfeld f\xFC" "r Ihren Bildschirm.",
-     "Gute Reise durch die Sterne!"},
-    {&TForm3::SpeedButton7, 198, L"FLAG_ITALY", "Circa ", "Un campo di stelle per il tuo schermo.",
-     "Buon viaggio tra le stelle!"},
-    {&TForm3::SpeedButton8, 236, L"FLAG_PORTUGAL", "Sobre ", "Um campo de estrelas para o seu ecr\xE3.",
-     "Boa viagem entre as estrelas!"},
+    {&TForm3::SpeedButton2, 8, L"FLAG_UK"},       {&TForm3::SpeedButton3, 46, L"FLAG_GALICIA"},
+    {&TForm3::SpeedButton4, 84, L"FLAG_SPAIN"},   {&TForm3::SpeedButton5, 122, L"FLAG_FRANCE"},
+    {&TForm3::SpeedButton6, 160, L"FLAG_GERMANY"}, {&TForm3::SpeedButton7, 198, L"FLAG_ITALY"},
+    {&TForm3::SpeedButton8, 236, L"FLAG_PORTUGAL"},
 };
 
 TForm3::TForm3(TComponent* owner) : TForm(owner, L"TForm3")

@@ -56,14 +56,12 @@ public:
     void Timer1Timer(TObject* sender);
 
 private:
-    // A flag button and the About texts of its language.
+    // A flag button; its language's texts are the AboutLanguages entry of the
+    // same index.
     struct TFlag {
         TSpeedButton* TForm3::*Button;
         int Left;
         const wchar_t* Glyph;
-        const char* TitleWord; // the caption is this word and the title
-        const char* CreditLine1;
-        const char* CreditLine2;
     };
     static const TFlag Flags[7];
 

@@ -10,6 +10,11 @@ if [ "${1:-}" = --linux ]; then
   shift
   exec bash "$(dirname "${BASH_SOURCE[0]}")/linux-run.sh" "$@"
 fi
+# "--web [port]": the web page, served on 127.0.0.1 (scripts/web-run.sh).
+if [ "${1:-}" = --web ]; then
+  shift
+  exec bash "$(dirname "${BASH_SOURCE[0]}")/web-run.sh" "$@"
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cosmara_without_randomization "$@"
 cd "$COSMARA_ROOT"

@@ -15,7 +15,8 @@ need=(cmake g++ make ninja-build pkg-config python3
       xscreensaver xscreensaver-data xscreensaver-data-extra
       file lintian devscripts groff-base man-db
       g++-aarch64-linux-gnu libx11-dev:arm64 libxext-dev:arm64 libstdc++6:arm64
-      wixl msitools osslsigncode openssl)
+      wixl msitools osslsigncode openssl
+      emscripten chromium chromium-driver python3-selenium)
 
 missing=()
 for p in "${need[@]}"; do

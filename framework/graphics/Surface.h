@@ -5,7 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Colors.h"
 #include "Rect.h"
+
+// Where a colour's red and blue bytes lie in a pixel: blue first in memory as
+// in a Windows bitmap or an X visual, red first as a browser's canvas takes
+// them.
+enum class TChannelOrder : uint8_t { BlueFirst, RedFirst };
 
 struct TSurface {
     // The top-left pixel; null when there are no pixels.
@@ -16,13 +22,19 @@ struct TSurface {
     ptrdiff_t Stride = 0;
     // Set in every pixel written: the opacity byte of a visual that has one.
     uint32_t Alpha = 0;
+    TChannelOrder Order = TChannelOrder::BlueFirst;
 
     uint32_t* Row(int y) const { return Pixels + ptrdiff_t(y) * Stride; }
     TRect Bounds() const { return Rect(0, 0, Width, Height); }
+    // The pixel for a colour, opacity byte included.
+    uint32_t PixelOf(TColor c) const
+    {
+        return (Order == TChannelOrder::RedFirst ? uint32_t(c) & 0xFFFFFF : PixelFromColor(c)) | Alpha;
+    }
     bool operator==(const TSurface& other) const
     {
         return Pixels == other.Pixels && Width == other.Width && Height == other.Height &&
-               Stride == other.Stride && Alpha == other.Alpha;
+               Stride == other.Stride && Alpha == other.Alpha && Order == other.Order;
     }
     bool operator!=(const TSurface& other) const { return !(*this == other); }
 };

@@ -21,14 +21,17 @@ namespace {
 constexpr uint32_t kMargin = 0xDEADBEEF;
 
 struct Memory {
-    Memory(int w, int h, uint32_t alpha = 0) { Reset(w, h, alpha); }
-    void Reset(int w, int h, uint32_t alpha = 0)
+    Memory(int w, int h, uint32_t alpha = 0, TChannelOrder order = TChannelOrder::BlueFirst)
+    {
+        Reset(w, h, alpha, order);
+    }
+    void Reset(int w, int h, uint32_t alpha = 0, TChannelOrder order = TChannelOrder::BlueFirst)
     {
         const int stride = w + 3;
         Pixels.assign(size_t(stride) * size_t(h) + 5, kMargin);
         // The surface starts as whatever the memory held: not black.
         for (int y = 0; y < h; ++y) std::fill_n(&Pixels[size_t(y) * size_t(stride)], w, 0x00ABCDEFu);
-        Surface = TSurface{h > 0 && w > 0 ? Pixels.data() : nullptr, w, h, stride, alpha};
+        Surface = TSurface{h > 0 && w > 0 ? Pixels.data() : nullptr, w, h, stride, alpha, order};
     }
     uint32_t At(int x, int y) const { return Surface.Row(y)[x]; }
     bool MarginIntact() const
@@ -113,7 +116,8 @@ struct Run {
 };
 
 // Returns how many frames erased rather than cleared the whole picture.
-int Check(const Run& run, bool colored, bool rotating, uint32_t alpha)
+int Check(const Run& run, bool colored, bool rotating, uint32_t alpha,
+          TChannelOrder order = TChannelOrder::BlueFirst)
 {
     SeedPositionRandom(uint64_t(run.w) * 7919 + uint64_t(run.h));
     TSettings settings;
@@ -121,15 +125,15 @@ int Check(const Run& run, bool colored, bool rotating, uint32_t alpha)
     settings.Rotating = rotating;
     settings.StarCount = run.stars;
     TStarField field(settings, run.w, run.h);
-    Memory memory(run.w, run.h, alpha);
-    Memory reference(run.w, run.h, alpha);
+    Memory memory(run.w, run.h, alpha, order);
+    Memory reference(run.w, run.h, alpha, order);
     std::vector<TStar> stars;
     std::vector<uint32_t> before;
     int erased = 0;
     for (int frame = 0; frame < run.frames; ++frame) {
         if (frame == run.frames / 2 && run.middle) {
             run.middle(field, memory);
-            reference.Reset(memory.Surface.Width, memory.Surface.Height, alpha);
+            reference.Reset(memory.Surface.Width, memory.Surface.Height, alpha, order);
         }
         stars = field.GetStars();
         before = memory.Pixels;
@@ -198,6 +202,15 @@ TEST_P(FrameExactness, EveryFrameIsAClearAndAFullRedraw)
 TEST(FrameExactnessOpaque, EveryPixelWrittenIsOpaque)
 {
     EXPECT_GT(Check({"opaque 320x200", 320, 200, 400, 120, true, nullptr}, true, true, 0xFF000000), 0);
+}
+
+// A browser's canvas: red first and opaque, as the web page's memory is.
+TEST(FrameExactnessCanvas, RedFirstOpaqueFramesAreExactToo)
+{
+    for (bool colored : {true, false})
+        EXPECT_GT(Check({"canvas 320x200", 320, 200, 400, 120, true, nullptr}, colored, true, 0xFF000000,
+                        TChannelOrder::RedFirst),
+                  0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FrameExactness, ::testing::ValuesIn(kRuns), [](const auto& info) {

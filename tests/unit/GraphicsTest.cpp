@@ -28,6 +28,31 @@ TEST(Colors, PixelBytesAreBlueGreenRedZero)
     EXPECT_EQ(bytes[3], 0x00);
 }
 
+// A surface's pixel for a colour: the bytes in memory for each channel order,
+// with and without an opacity byte.
+TEST(Colors, SurfacePixelBytesFollowTheChannelOrder)
+{
+    const struct {
+        TChannelOrder order;
+        uint32_t alpha;
+        unsigned char bytes[4];
+    } cases[] = {
+        {TChannelOrder::BlueFirst, 0, {0x33, 0x22, 0x11, 0x00}},
+        {TChannelOrder::BlueFirst, 0xFF000000, {0x33, 0x22, 0x11, 0xFF}},
+        {TChannelOrder::RedFirst, 0, {0x11, 0x22, 0x33, 0x00}},
+        {TChannelOrder::RedFirst, 0xFF000000, {0x11, 0x22, 0x33, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        TSurface surface;
+        surface.Alpha = c.alpha;
+        surface.Order = c.order;
+        const uint32_t pixel = surface.PixelOf(0x00332211); // blue 33, green 22, red 11
+        unsigned char bytes[4];
+        std::memcpy(bytes, &pixel, 4);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(bytes[i], c.bytes[i]) << "byte " << i << " alpha " << c.alpha;
+    }
+}
+
 TEST(Bitmap, NewMemoryIsBlackAndRowsAreInRange)
 {
     TBitmap bmp;

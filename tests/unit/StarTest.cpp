@@ -1,6 +1,8 @@
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,33 @@ TEST(Star, BecomesADiscGrowingWithTheDistanceTravelled)
             EXPECT_EQ(pic.At(x + r, 50), 0u) << c.travelled;
             EXPECT_GT(pic.Count(red), 3 * r * r - 4 * r); // about pi r^2
         }
+    }
+}
+
+// A browser's canvas takes red first and opaque: a star's pixel and its disc
+// are written that way, with nothing converted afterwards.
+TEST(Star, PaintsInTheSurfacesChannelOrder)
+{
+    for (int travelled : {0, 80}) {
+        std::vector<uint32_t> memory(100 * 100, 0);
+        const TSurface surface{memory.data(), 100, 100, 100, 0xFF000000, TChannelOrder::RedFirst};
+        const TStarPicture picture(100, 100, surface);
+        TStar star(picture);
+        star.SetColored(true);
+        star.Place(travelled, 50, 0, 50, 0.0, 0x00332211);
+        const TRect painted = star.Paint(picture);
+        ASSERT_FALSE(painted.Empty());
+        for (int y = painted.Top; y < painted.Bottom; ++y)
+            for (int x = painted.Left; x < painted.Right; ++x) {
+                const uint32_t p = memory[size_t(y) * 100 + size_t(x)];
+                if (p == 0) continue; // a disc's box has corners it leaves alone
+                unsigned char bytes[4];
+                std::memcpy(bytes, &p, 4);
+                EXPECT_EQ(bytes[0], 0x11) << travelled;
+                EXPECT_EQ(bytes[1], 0x22) << travelled;
+                EXPECT_EQ(bytes[2], 0x33) << travelled;
+                EXPECT_EQ(bytes[3], 0xFF) << travelled;
+            }
     }
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the seven flag glyphs of the settings dialog's language buttons as BMP
-files: United Kingdom, France and Italy with 24-bit pixels, Galicia, Spain,
+"""Draws the seven flag pictures of the About text's language buttons, the Windows
+settings dialog's glyphs and the web page's buttons alike, as BMP files: United Kingdom, France and Italy with 24-bit pixels, Galicia, Spain,
 Germany and Portugal with 8-bit palette pixels.
 Usage: make_flags.py OUTPUT_DIRECTORY"""
 import math

@@ -1,0 +1,358 @@
+"""The web page in headless Chromium: frames, settings, full screen, size and
+language, with pixels read back from the canvas."""
+import os
+import subprocess
+import time
+
+import pytest
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+
+import webbed
+from webbed import wait_for
+
+# Lit pixels of the canvas as read back: how many, whether every one is pure
+# white, their centroid and bounding box, and whether the canvas holds
+# exactly the module's picture.
+CANVAS_STATS = """
+const canvas = document.getElementById('sky');
+const w = canvas.width, h = canvas.height;
+const data = canvas.getContext('2d').getImageData(0, 0, w, h).data;
+const mine = window.cosmara.picture();
+let lit = 0, white = true, sx = 0, sy = 0, single = 0;
+let left = w, top = h, right = -1, bottom = -1, same = !!mine;
+const dark = (x, y) => x < 0 || y < 0 || x >= w || y >= h ||
+  (data[(y * w + x) * 4] | data[(y * w + x) * 4 + 1] | data[(y * w + x) * 4 + 2]) === 0;
+for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) {
+  const i = (y * w + x) * 4;
+  if (same && (data[i] !== mine.data[i] || data[i + 1] !== mine.data[i + 1] ||
+               data[i + 2] !== mine.data[i + 2] || data[i + 3] !== mine.data[i + 3])) same = false;
+  if (!(data[i] | data[i + 1] | data[i + 2])) continue;
+  lit++; sx += x; sy += y;
+  if (data[i] !== 255 || data[i + 1] !== 255 || data[i + 2] !== 255 || data[i + 3] !== 255) white = false;
+  if (dark(x - 1, y) && dark(x + 1, y) && dark(x, y - 1) && dark(x, y + 1)) single++;
+  left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
+}
+return {w, h, lit, white, single, same, cx: lit ? sx / lit : null, cy: lit ? sy / lit : null,
+        box: [left, top, right, bottom], frames: window.cosmara.frames};
+"""
+
+
+def load(browser, url, query=""):
+    browser.get(url + query)
+    wait_for(lambda: browser.execute_script("return window.cosmara && window.cosmara.frames >= 3"),
+             what="the first frames")
+
+
+def stats(browser):
+    return browser.execute_script(CANVAS_STATS)
+
+
+def frames(browser):
+    return browser.execute_script("return window.cosmara.frames")
+
+
+def wait_frames(browser, count):
+    start = frames(browser)
+    wait_for(lambda: frames(browser) >= start + count, what=f"{count} more frames")
+
+
+def state(browser, name):
+    return browser.execute_script(f"return window.cosmara.{name}")
+
+
+def messages(browser):
+    return browser.execute_script("return window.cosmara.messages")
+
+
+def test_stars_appear_and_move_and_the_canvas_is_the_modules_picture(site, browser):
+    load(browser, site, "?stars=2000")
+    first = stats(browser)
+    assert first["lit"] > 500, first
+    assert first["same"], "the canvas holds exactly the module's picture"
+    wait_frames(browser, 3)
+    later = stats(browser)
+    assert later["same"]
+    assert later["lit"] > 500
+    # Different frames give different pictures: the stars moved.
+    before = browser.execute_script("return Array.from(window.cosmara.picture().data.subarray(0, 4 * 800 * 100))")
+    wait_frames(browser, 2)
+    after = browser.execute_script("return Array.from(window.cosmara.picture().data.subarray(0, 4 * 800 * 100))")
+    assert before != after
+
+
+def test_a_sparse_field_leaves_no_trails(site, browser):
+    # Ten straight white stars: a trail would add lit pixels frame after frame.
+    load(browser, site, "?stars=10&color=0&rotate=0")
+    biggest_disc = 4 * 16 * 16  # a star's disc never exceeds a radius of 15 here
+    for _ in range(8):
+        wait_frames(browser, 4)
+        s = stats(browser)
+        assert s["same"], "the canvas holds exactly the module's picture"
+        assert s["lit"] <= 10 * biggest_disc, s
+
+
+def test_white_mode_from_the_address_lights_only_white_pixels(site, browser):
+    load(browser, site, "?stars=3000&color=0&rotate=1")
+    wait_frames(browser, 30)  # discs grown far from the centre
+    s = stats(browser)
+    assert s["lit"] > 1000 and s["white"], s
+    assert browser.find_element(By.ID, "color").is_selected() is False
+    assert browser.find_element(By.ID, "rotate").is_selected() is True
+    assert browser.find_element(By.ID, "stars").get_attribute("value") == "3000"
+    assert messages(browser) == []
+
+
+def test_colour_mode_lights_coloured_pixels(site, browser):
+    load(browser, site, "?stars=3000&color=1")
+    wait_frames(browser, 5)
+    assert not stats(browser)["white"]
+
+
+@pytest.mark.parametrize("query, sentence", [
+    ("?stars=2000000&color=0", "Cannot show 2000000 stars: the number must be from 0 to 1000000."),
+    ("?stars=abc&color=0", "Cannot show abc stars: the number must be from 0 to 1000000."),
+    ("?stars=-1&color=0", "Cannot show -1 stars: the number must be from 0 to 1000000."),
+    ("?stars=%C3%B1&color=0", "Cannot show \u00f1 stars: the number must be from 0 to 1000000."),
+])
+def test_a_count_the_page_cannot_show_is_said_once_and_the_default_taken(site, browser, query, sentence):
+    load(browser, site, query)
+    wait_frames(browser, 10)
+    assert messages(browser) == [sentence]
+    assert browser.find_element(By.ID, "message").text == sentence
+    # The default count, the flag that was good.
+    assert browser.find_element(By.ID, "stars").get_attribute("value") == "5000"
+    assert stats(browser)["white"]
+    assert "stars=5000" in browser.current_url
+
+
+def test_settings_are_remembered_and_the_address_wins(site, browser):
+    load(browser, site, "?stars=300&color=0&rotate=0&lang=fr")
+    load(browser, site)
+    assert browser.find_element(By.ID, "stars").get_attribute("value") == "300"
+    assert browser.find_element(By.ID, "color").is_selected() is False
+    assert browser.find_element(By.ID, "about-title").text == "Sur Cosmara XE"
+    load(browser, site, "?stars=700")
+    assert browser.find_element(By.ID, "stars").get_attribute("value") == "700"
+    assert browser.find_element(By.ID, "color").is_selected() is False
+    assert "stars=700" in browser.current_url and "color=0" in browser.current_url
+    # A change on the panel goes to the address and is remembered.
+    browser.find_element(By.ID, "color").click()
+    assert "color=1" in browser.current_url
+    load(browser, site)
+    assert browser.find_element(By.ID, "color").is_selected() is True
+
+
+def fullscreen(browser):
+    return browser.execute_script("return !!document.fullscreenElement")
+
+
+def enter_from_button(browser):
+    browser.find_element(By.ID, "fullscreen").click()
+    wait_for(lambda: fullscreen(browser), what="full screen")
+    wait_for(lambda: state(browser, "wakeLockHeld"), what="the wake lock")
+    assert browser.execute_script("return getComputedStyle(document.getElementById('sky')).cursor") == "none"
+    assert not browser.find_element(By.ID, "panel").is_displayed()
+
+
+def assert_left(browser):
+    wait_for(lambda: not fullscreen(browser), what="leaving full screen")
+    wait_for(lambda: not state(browser, "wakeLockHeld"), what="the wake lock let go")
+    assert browser.find_element(By.ID, "panel").is_displayed()
+    assert browser.execute_script("return getComputedStyle(document.getElementById('sky')).cursor") != "none"
+
+
+@pytest.mark.parametrize("how", ["key", "click", "touch", "eleventh move"])
+def test_full_screen_from_the_button_ends_as_the_saver_does(site, browser, how):
+    load(browser, site)
+    assert state(browser, "wakeLockHeld") is False
+    enter_from_button(browser)
+    canvas = browser.find_element(By.ID, "sky")
+    if how == "key":
+        ActionChains(browser).send_keys("x").perform()
+    elif how == "click":
+        ActionChains(browser).move_to_element(canvas).click().perform()
+    elif how == "touch":
+        for kind, points in (("touchStart", [{"x": 200, "y": 150}]), ("touchEnd", [])):
+            browser.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+    else:
+        ActionChains(browser).move_to_element_with_offset(canvas, 0, 0).perform()
+        moved = 1
+        while moved < 10:
+            ActionChains(browser).move_by_offset(3, 2).perform()
+            moved += 1
+        time.sleep(0.3)
+        assert fullscreen(browser), "ten moves do not end it"
+        assert state(browser, "wakeLockHeld")
+        ActionChains(browser).move_by_offset(3, 2).perform()
+    assert_left(browser)
+    assert messages(browser) == []
+
+
+def test_the_f_key_enters_full_screen(site, browser):
+    load(browser, site)
+    ActionChains(browser).send_keys("f").perform()
+    wait_for(lambda: fullscreen(browser), what="full screen")
+    wait_for(lambda: state(browser, "wakeLockHeld"), what="the wake lock")
+    ActionChains(browser).send_keys("f").perform()
+    assert_left(browser)
+
+
+def test_a_refused_full_screen_is_said_in_one_line(site, browser):
+    load(browser, site)
+    # A click from a script is no user's gesture: the browser refuses.
+    browser.execute_script("document.getElementById('fullscreen').click()")
+    wait_for(lambda: messages(browser), what="the message")
+    assert len(messages(browser)) == 1
+    assert messages(browser)[0].startswith("The browser refused full screen (")
+    assert not fullscreen(browser) and not state(browser, "wakeLockHeld")
+    wait_frames(browser, 2)
+
+
+def test_a_refused_wake_lock_is_said_in_one_line(site, browser):
+    load(browser, site)
+    browser.execute_script("""
+        navigator.wakeLock.request = () => Promise.reject(new DOMException('not allowed', 'NotAllowedError'));""")
+    browser.find_element(By.ID, "fullscreen").click()
+    wait_for(lambda: fullscreen(browser), what="full screen")
+    wait_for(lambda: messages(browser), what="the message")
+    assert messages(browser) == ["The screen may sleep: the browser refused to keep it awake (not allowed)"]
+    ActionChains(browser).send_keys("x").perform()
+    wait_for(lambda: not fullscreen(browser), what="leaving full screen")
+
+
+def test_a_resize_keeps_the_field_centred_and_sharp_at_a_ratio_of_two(site):
+    browser = webbed.chromium(800, 600, scale=2)
+    try:
+        load(browser, site, "?stars=4000&color=0&rotate=0")
+        for size in [(800, 600), (1000, 500), (500, 700)]:
+            browser.set_window_size(*size)
+            inner = browser.execute_script("return [innerWidth, innerHeight, devicePixelRatio]")
+            assert inner[2] == 2
+            want = [inner[0] * 2, inner[1] * 2]
+            wait_for(lambda: state(browser, "size") == want, what=f"a canvas of {want}")
+            wait_frames(browser, 3)
+            s = stats(browser)
+            assert [s["w"], s["h"]] == want
+            assert browser.execute_script(
+                "const r = document.getElementById('sky').getBoundingClientRect(); return [r.width, r.height]") == inner[:2]
+            # The stars fly out of the middle of the new picture.
+            assert abs(s["cx"] - s["w"] / 2) < s["w"] * 0.05, s
+            assert abs(s["cy"] - s["h"] / 2) < s["h"] * 0.05, s
+            # Stars far out are pixels, each one a device pixel, pure white.
+            assert s["white"] and s["single"] > 100, s
+    finally:
+        browser.quit()
+
+
+def screenshot_pixels(browser):
+    """The screenshot's pixels as RGB bytes, width and height (ImageMagick)."""
+    png = browser.get_screenshot_as_png()
+    size = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=png, capture_output=True,
+                          check=True).stdout.split()
+    rgb = subprocess.run(["convert", "png:-", "rgb:-"], input=png, capture_output=True, check=True).stdout
+    return rgb, int(size[0]), int(size[1])
+
+
+def test_the_screen_shows_the_canvas_unscaled_at_a_ratio_of_two(site):
+    browser = webbed.chromium(800, 600, scale=2)
+    try:
+        load(browser, site, "?stars=3000&color=0&rotate=0")
+        browser.find_element(By.ID, "hide").click()
+        wait_frames(browser, 15)
+        button = browser.execute_script(
+            "const r = document.getElementById('show-panel').getBoundingClientRect();"
+            "return [r.left, r.top, r.right, r.bottom].map(v => Math.round(v * devicePixelRatio));")
+        rgb, w, h = screenshot_pixels(browser)
+        assert [w, h] == state(browser, "size")
+        # A canvas stretched by the browser would show grey, blurred stars.
+        lit = grey = 0
+        for i in range(0, len(rgb), 3):
+            x, y = (i // 3) % w, (i // 3) // w
+            if button[0] - 2 <= x < button[2] + 2 and button[1] - 2 <= y < button[3] + 2:
+                continue
+            r, g, b = rgb[i], rgb[i + 1], rgb[i + 2]
+            if r or g or b:
+                lit += 1
+                grey += not (r == g == b == 255)
+        assert lit > 1000 and grey == 0, (lit, grey)
+    finally:
+        browser.quit()
+
+
+LANGUAGES = [
+    ("en", "About Cosmara XE", "A field of stars for your screen."),
+    ("gl", "Acerca de Cosmara XE", "Un campo de estrelas para a túa pantalla."),
+    ("es", "Acerca de Cosmara XE", "Un campo de estrellas para tu pantalla."),
+    ("fr", "Sur Cosmara XE", "Un champ d'étoiles pour votre écran."),
+    ("de", "Über Cosmara XE", "Ein Sternenfeld für Ihren Bildschirm."),
+    ("it", "Circa Cosmara XE", "Un campo di stelle per il tuo schermo."),
+    ("pt", "Sobre Cosmara XE", "Um campo de estrelas para o seu ecrã."),
+]
+
+
+def test_the_flag_buttons_change_the_about_language(site, browser):
+    load(browser, site)
+    buttons = browser.find_elements(By.CSS_SELECTOR, "#flags button")
+    assert [b.get_attribute("data-lang") for b in buttons] == [code for code, _, _ in LANGUAGES]
+    assert browser.find_element(By.ID, "about-title").text == "About Cosmara XE"
+    for button, (code, title, credit) in zip(buttons, LANGUAGES):
+        button.click()
+        assert browser.find_element(By.ID, "about-title").text == title
+        assert browser.find_element(By.ID, "credit1").text == credit
+        assert button.get_attribute("aria-checked") == "true"
+        assert f"lang={code}" in browser.current_url
+        # Each button shows its flag, drawn by the script that draws the dialog's.
+        width = browser.execute_script("return arguments[0].querySelector('img').naturalWidth", button)
+        assert width == 28
+    assert browser.find_element(By.ID, "maker").text.startswith("Cosmara Workshop")
+    assert browser.find_element(By.ID, "contact").text == "cosmara@example.com"
+
+
+def test_the_panel_hides_and_comes_back(site, browser):
+    load(browser, site)
+    browser.find_element(By.ID, "hide").click()
+    assert not browser.find_element(By.ID, "panel").is_displayed()
+    browser.find_element(By.ID, "show-panel").click()
+    assert browser.find_element(By.ID, "panel").is_displayed()
+
+
+def test_frames_come_no_faster_than_every_40_ms_and_stop_in_a_hidden_tab(site, browser):
+    load(browser, site)
+    start_frames, start_ms = browser.execute_script("return [window.cosmara.frames, performance.now()]")
+    time.sleep(2)
+    end_frames, end_ms = browser.execute_script("return [window.cosmara.frames, performance.now()]")
+    assert 0 < end_frames - start_frames <= (end_ms - start_ms) / 40 + 1
+    page = browser.current_window_handle
+    browser.switch_to.new_window("tab")
+    browser.get(site + "?stars=10")
+    time.sleep(1)
+    browser.switch_to.window(page)
+    wait_for(lambda: len(state(browser, "visibility")) >= 2, what="the tab hidden and shown again")
+    (hidden, at_hiding, hid_ms), (shown, at_showing, shown_ms) = state(browser, "visibility")[:2]
+    assert hidden and not shown
+    assert shown_ms - hid_ms > 800
+    assert at_showing == at_hiding, "no frame while the tab was hidden"
+
+
+def native_digests(width, height, stars, rotating, count):
+    tool = os.environ.get("COSMARA_FRAME_DIGEST",
+                          str(webbed.ROOT / "build" / "native" / "web" / "cosmara_frame_digest"))
+    if not os.path.exists(tool):
+        pytest.skip(f"no native build of the frame comparison: {tool} (cmake --build --preset native)")
+    out = subprocess.run([tool, str(width), str(height), str(stars), str(rotating), str(count)],
+                         capture_output=True, text=True, check=True).stdout
+    return [int(line, 16) for line in out.split()]
+
+
+@pytest.mark.parametrize("width, height, stars, rotating", [(640, 480, 1000, 1), (640, 480, 1000, 0),
+                                                            (1280, 720, 5000, 1)])
+def test_white_frames_match_the_native_builds(site, browser, width, height, stars, rotating):
+    count = 300
+    want = native_digests(width, height, stars, rotating, count)
+    load(browser, site, "?stars=10")
+    got = browser.execute_script("return window.cosmara.whiteDigests(...arguments)", width, height, stars,
+                                 rotating, count)
+    assert len(got) == count
+    first = next((i for i in range(count) if got[i] != want[i]), None)
+    assert first is None, f"frame {first} differs between the WebAssembly and the native build"

@@ -1,0 +1,35 @@
+#include "web/Page.h"
+
+#include <new>
+
+namespace {
+// An opaque pixel: a canvas shows what lies under a transparent one.
+constexpr uint32_t kOpaque = 0xFF000000;
+} // namespace
+
+TPage::TPage(const TSettings& settings) : FField(settings, 0, 0)
+{
+    // Each rectangle the page puts costs a call into the browser, so the tiles
+    // are coarser than on an X server and close runs go out as one.
+    FField.Changes().SetGrid(32, 32, 2);
+}
+
+bool TPage::Resize(int width, int height)
+{
+    Memory.reset();
+    Surface = TSurface{};
+    if (width <= 0 || height <= 0) {
+        FField.Resize(0, 0);
+        return true;
+    }
+    Memory.reset(new (std::nothrow) uint32_t[size_t(width) * size_t(height)]);
+    if (!Memory) {
+        FField.Resize(0, 0);
+        return false;
+    }
+    Surface = TSurface{Memory.get(), width, height, width, kOpaque, TChannelOrder::RedFirst};
+    FField.Resize(width, height);
+    return true;
+}
+
+const TChangedArea& TPage::DrawFrame() { return FField.DrawFrame(Surface); }

@@ -1,0 +1,381 @@
+// The page around the module: the canvas in device pixels, a frame every 40 ms
+// of the clock, the settings panel and its address, and full screen as a saver.
+(function () {
+  'use strict';
+
+  var FRAME_MS = 40;
+  var DEFAULTS = { stars: 5000, color: 1, rotate: 1, lang: 'en' };
+  var STORE_KEY = 'cosmara-settings';
+  // A key, a mouse button, a touch or this many mouse moves end the saver.
+  var MOVES_TO_LEAVE = 11;
+
+  var canvas = document.getElementById('sky');
+  var context = canvas.getContext('2d', { alpha: false });
+  var languages = [];
+  var settings = null;
+  var image = null; // the module's picture, seen as the canvas's pixels
+  var nextFrame = null;
+  var saver = false;
+  var moves = 0;
+  var wakeLock = null;
+
+  // What the tests and the benchmark read.
+  var state = window.cosmara = {
+    frames: 0, firstFrameAt: null, wakeLockHeld: false, messages: [], size: [0, 0], lastRects: 0,
+    visibility: [] // [hidden, frames drawn, time] at each change
+  };
+
+  // The module's picture now, and the frame comparison with the native build
+  // (web/FrameDigest.h): for the tests, through the same calls the page makes.
+  state.picture = function () { return picture(); };
+  state.whiteDigests = function (width, height, stars, rotating, frames) {
+    var at = Module._cosmara_white_digests(width, height, stars, rotating, frames);
+    return at ? Array.from(HEAPU32.subarray(at >> 2, (at >> 2) + frames)) : null;
+  };
+
+  function say(line) {
+    state.messages.push(line);
+    document.getElementById('message').textContent = line;
+  }
+
+  function cText(pointer) {
+    var end = pointer;
+    while (HEAPU8[end]) end++;
+    return HEAPU8.subarray(pointer, end);
+  }
+
+  // The About texts are Windows-1252 bytes, as the Windows dialog keeps them.
+  var ansi = new TextDecoder('windows-1252');
+  function about(language, field) { return ansi.decode(cText(Module._cosmara_about(language, field))); }
+
+  function readLanguages() {
+    for (var i = 0; i < Module._cosmara_language_count(); i++) {
+      languages.push({
+        code: about(i, 0), flag: about(i, 1), titleWord: about(i, 2), credit1: about(i, 3), credit2: about(i, 4)
+      });
+    }
+  }
+
+  // The saver's own sentence for a count it cannot show, or ''; the count as
+  // the address wrote it goes in and comes back as UTF-8.
+  var utf8 = new TextDecoder();
+  function countProblem(text) {
+    stringToUTF8(text, Module._cosmara_text(), 256);
+    return utf8.decode(cText(Module._cosmara_star_count_problem()));
+  }
+
+  function parseSettings(source, speak) {
+    var result = {};
+    var problems = [];
+    if (source.stars !== undefined && source.stars !== null) {
+      var problem = countProblem(String(source.stars));
+      if (problem) problems.push(problem);
+      else result.stars = Module._cosmara_parsed_count();
+    }
+    ['color', 'rotate'].forEach(function (name) {
+      var value = source[name];
+      if (value === undefined || value === null) return;
+      value = String(value);
+      if (value === '0' || value === '1') result[name] = Number(value);
+      else problems.push('The ' + name + ' setting "' + value + '" must be 0 or 1');
+    });
+    if (source.lang !== undefined && source.lang !== null) {
+      var code = String(source.lang);
+      if (languages.some(function (l) { return l.code === code; })) result.lang = code;
+      else problems.push('The language "' + code + '" must be one of ' +
+                         languages.map(function (l) { return l.code; }).join(', '));
+    }
+    if (speak && problems.length) say(problems.join('. ') + '.');
+    return result;
+  }
+
+  function remembered() {
+    try {
+      return JSON.parse(localStorage.getItem(STORE_KEY) || '{}') || {};
+    } catch (e) {
+      return {};
+    }
+  }
+
+  // The address wins over what the browser remembers; a value the page cannot
+  // honour is said once and replaced by its default.
+  function loadSettings() {
+    var query = new URLSearchParams(location.search);
+    var fromAddress = {};
+    ['stars', 'color', 'rotate', 'lang'].forEach(function (name) {
+      if (query.has(name)) fromAddress[name] = query.get(name);
+    });
+    return Object.assign({}, DEFAULTS, parseSettings(remembered(), false), parseSettings(fromAddress, true));
+  }
+
+  function keepSettings() {
+    try {
+      localStorage.setItem(STORE_KEY, JSON.stringify(settings));
+    } catch (e) {
+      // Storage switched off: the address still carries the settings.
+    }
+    var query = new URLSearchParams(location.search);
+    query.set('stars', settings.stars);
+    query.set('color', settings.color);
+    query.set('rotate', settings.rotate);
+    query.set('lang', settings.lang);
+    history.replaceState(null, '', '?' + query.toString());
+  }
+
+  function showLanguage() {
+    var language = languages.filter(function (l) { return l.code === settings.lang; })[0];
+    document.documentElement.lang = language.code;
+    document.getElementById('about-title').textContent = language.titleWord + 'Cosmara XE';
+    document.getElementById('credit1').textContent = language.credit1;
+    document.getElementById('credit2').textContent = language.credit2;
+    var buttons = document.querySelectorAll('#flags button');
+    for (var i = 0; i < buttons.length; i++)
+      buttons[i].setAttribute('aria-checked', String(buttons[i].dataset.lang === language.code));
+  }
+
+  function buildPanel() {
+    var flags = document.getElementById('flags');
+    languages.forEach(function (language) {
+      var button = document.createElement('button');
+      button.setAttribute('role', 'radio');
+      button.dataset.lang = language.code;
+      button.title = language.titleWord + 'Cosmara XE';
+      var picture = document.querySelector('#flag-pictures img[data-flag="' + language.flag + '"]');
+      if (picture) button.appendChild(picture.cloneNode());
+      button.addEventListener('click', function () {
+        settings.lang = language.code;
+        showLanguage();
+        keepSettings();
+      });
+      flags.appendChild(button);
+    });
+    document.getElementById('maker').textContent = about(0, 5);
+    document.getElementById('contact').textContent = about(0, 6);
+
+    var color = document.getElementById('color');
+    var rotate = document.getElementById('rotate');
+    var stars = document.getElementById('stars');
+    var starsValue = document.getElementById('stars-value');
+    color.checked = settings.color === 1;
+    rotate.checked = settings.rotate === 1;
+    stars.value = settings.stars;
+    starsValue.textContent = settings.stars;
+    color.addEventListener('change', function () {
+      settings.color = color.checked ? 1 : 0;
+      Module._cosmara_set_colored(settings.color);
+      keepSettings();
+    });
+    rotate.addEventListener('change', function () {
+      settings.rotate = rotate.checked ? 1 : 0;
+      Module._cosmara_set_rotating(settings.rotate);
+      keepSettings();
+    });
+    stars.addEventListener('input', function () {
+      settings.stars = Number(stars.value);
+      starsValue.textContent = settings.stars;
+      Module._cosmara_set_stars(settings.stars);
+      keepSettings();
+    });
+
+    var panel = document.getElementById('panel');
+    var showPanel = document.getElementById('show-panel');
+    document.getElementById('hide').addEventListener('click', function () {
+      panel.hidden = true;
+      showPanel.hidden = false;
+    });
+    showPanel.addEventListener('click', function () {
+      panel.hidden = false;
+      showPanel.hidden = true;
+    });
+    document.getElementById('fullscreen').addEventListener('click', enterSaver);
+    showLanguage();
+  }
+
+  // The canvas has the window's size in device pixels, so that a star pixel
+  // is a screen pixel at any zoom or display scaling.
+  function resize(width, height) {
+    if (width === state.size[0] && height === state.size[1]) return;
+    canvas.width = width;
+    canvas.height = height;
+    state.size = [width, height];
+    image = null;
+    if (!Module._cosmara_resize(width, height))
+      say('There is no memory for a picture of ' + width + ' x ' + height + ' pixels');
+    nextFrame = null;
+  }
+
+  function watchSize() {
+    var fallback = function () {
+      resize(Math.round(window.innerWidth * devicePixelRatio), Math.round(window.innerHeight * devicePixelRatio));
+    };
+    if (typeof ResizeObserver === 'function') {
+      try {
+        new ResizeObserver(function (entries) {
+          var box = entries[0].devicePixelContentBoxSize;
+          if (box && box[0]) resize(box[0].inlineSize, box[0].blockSize);
+          else fallback();
+        }).observe(canvas, { box: 'device-pixel-content-box' });
+        return;
+      } catch (e) {
+        // A browser without device-pixel boxes: the window's size times the ratio.
+      }
+    }
+    window.addEventListener('resize', fallback);
+    fallback();
+  }
+
+  // The module's picture as the canvas's pixels, without a copy; seen anew
+  // when the module's memory has grown and moved.
+  function picture() {
+    var pixels = Module._cosmara_pixels();
+    if (!pixels) return null;
+    if (!image || image.data.buffer !== HEAPU8.buffer) {
+      var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, state.size[0] * state.size[1] * 4);
+      image = new ImageData(bytes, state.size[0], state.size[1]);
+    }
+    return image;
+  }
+
+  function drawFrame(now) {
+    var rects = Module._cosmara_frame();
+    var shown = picture();
+    if (!shown) return;
+    if (rects < 0) {
+      context.putImageData(shown, 0, 0);
+    } else {
+      var at = Module._cosmara_rects() >> 2;
+      for (var i = 0; i < rects; i++, at += 4) {
+        var left = HEAP32[at], top = HEAP32[at + 1];
+        context.putImageData(shown, 0, 0, left, top, HEAP32[at + 2] - left, HEAP32[at + 3] - top);
+      }
+    }
+    state.lastRects = rects;
+    state.frames++;
+    if (state.firstFrameAt === null) state.firstFrameAt = now;
+  }
+
+  // A frame every 40 ms of the clock whatever the display's refresh rate; a
+  // frame that comes late lowers the frame rate rather than piling up, and a
+  // hidden tab (where the browser holds the callbacks back) draws nothing.
+  // Between frames the loop sleeps on a timer until shortly before the next
+  // one is due: a callback on every refresh of the display costs the browser
+  // a pass through its drawing pipeline each time, for nothing.
+  var WAKE_EARLY_MS = 8;
+  var timer = 0;
+  var tickRequested = false;
+
+  function requestTick() {
+    if (tickRequested) return;
+    tickRequested = true;
+    requestAnimationFrame(tick);
+  }
+
+  function tick(now) {
+    tickRequested = false;
+    if (document.hidden) return;
+    if (nextFrame === null || now - nextFrame >= FRAME_MS) nextFrame = now;
+    if (now >= nextFrame) {
+      nextFrame += FRAME_MS;
+      drawFrame(performance.now());
+    }
+    var wait = nextFrame - performance.now() - WAKE_EARLY_MS;
+    clearTimeout(timer);
+    if (wait > 0) timer = setTimeout(requestTick, wait);
+    else requestTick();
+  }
+
+  document.addEventListener('visibilitychange', function () {
+    nextFrame = null;
+    state.visibility.push([document.hidden, state.frames, performance.now()]);
+    clearTimeout(timer);
+    if (!document.hidden) requestTick();
+  });
+
+  function requestWakeLock() {
+    if (!navigator.wakeLock) {
+      say('The screen may sleep: this browser cannot keep it awake');
+      return;
+    }
+    navigator.wakeLock.request('screen').then(function (lock) {
+      if (!saver) {
+        lock.release();
+        return;
+      }
+      wakeLock = lock;
+      state.wakeLockHeld = true;
+      lock.addEventListener('release', function () {
+        if (wakeLock === lock) {
+          wakeLock = null;
+          state.wakeLockHeld = false;
+        }
+      });
+    }, function (error) {
+      say('The screen may sleep: the browser refused to keep it awake (' + error.message + ')');
+    });
+  }
+
+  function releaseWakeLock() {
+    var lock = wakeLock;
+    wakeLock = null;
+    state.wakeLockHeld = false;
+    if (lock) lock.release().catch(function () {});
+  }
+
+  function enterSaver() {
+    if (saver) return;
+    var root = document.documentElement;
+    if (!root.requestFullscreen) {
+      say('This browser cannot show the page full screen');
+      return;
+    }
+    root.requestFullscreen().catch(function (error) {
+      say('The browser refused full screen (' + error.message + ')');
+    });
+  }
+
+  function leaveSaver() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+  }
+
+  document.addEventListener('fullscreenchange', function () {
+    var now = !!document.fullscreenElement;
+    if (now === saver) return;
+    saver = now;
+    moves = 0;
+    document.body.classList.toggle('saver', saver);
+    if (saver) requestWakeLock();
+    else releaseWakeLock();
+  });
+
+  document.addEventListener('keydown', function (event) {
+    if (saver) {
+      event.preventDefault();
+      leaveSaver();
+    } else if ((event.key === 'f' || event.key === 'F') && !event.ctrlKey && !event.altKey && !event.metaKey &&
+               !(event.target instanceof HTMLInputElement && event.target.type !== 'checkbox' &&
+                 event.target.type !== 'range')) {
+      event.preventDefault();
+      enterSaver();
+    }
+  });
+  document.addEventListener('mousedown', function () { if (saver) leaveSaver(); });
+  document.addEventListener('touchstart', function () { if (saver) leaveSaver(); }, { passive: true });
+  document.addEventListener('mousemove', function () {
+    if (saver && ++moves >= MOVES_TO_LEAVE) leaveSaver();
+  });
+
+  function start() {
+    readLanguages();
+    settings = loadSettings();
+    if (!Module._cosmara_start(settings.color, settings.rotate, settings.stars)) {
+      say(countProblem(String(settings.stars)));
+      return;
+    }
+    buildPanel();
+    keepSettings();
+    watchSize();
+    requestTick();
+  }
+
+  Module.onRuntimeInitialized = start;
+})();
