@@ -14,7 +14,9 @@ need=(cmake g++ make ninja-build pkg-config python3
       libx11-dev libxext-dev dpkg-dev x11-utils
       xscreensaver xscreensaver-data xscreensaver-data-extra
       file lintian devscripts groff-base man-db
-      g++-aarch64-linux-gnu libx11-dev:arm64 libxext-dev:arm64 libstdc++6:arm64)
+      g++-aarch64-linux-gnu libx11-dev:arm64 libxext-dev:arm64 libstdc++6:arm64
+      libwayland-dev libwayland-bin wayland-protocols libwayland-dev:arm64
+      sway swayidle grim wtype)
 
 missing=()
 for p in "${need[@]}"; do

@@ -5,7 +5,8 @@
 # Wine session of its own, then the 32-bit smoke tests and unit tests in a second session
 # while 32-bit programs can run (qemu-i386 through binfmt_misc), and ends with
 # "N passed, M failed" (", K skipped" when some were, with the reasons on the lines
-# before). The Linux edition's tests run from scripts/linux-test.sh.
+# before). The Linux edition's tests run from scripts/linux-test.sh, the Wayland
+# edition's from scripts/wayland-test.sh.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cosmara_without_randomization "$@"
@@ -85,6 +86,10 @@ fi
 note "Linux edition (the cosmara hack, end-to-end and in XScreenSaver)"
 bash scripts/linux-test.sh "$results/linux-e2e.xml" || true
 report_or_broken "$results/linux-e2e.xml"
+
+note "Wayland edition (cosmara-wayland on a real headless sway)"
+bash scripts/wayland-test.sh "$results/wayland-e2e.xml" || true
+report_or_broken "$results/wayland-e2e.xml"
 
 note "fuzzing the settings file (${FUZZ_SECONDS:-60} s, sanitizers)"
 bash scripts/fuzz.sh "$results/fuzz.xml" || true

@@ -1,6 +1,7 @@
 """End-to-end tests of the Wayland edition: the real `cosmara-wayland` on a real headless
 sway (sway_support.py). The program under test is build/linux/wayland/cosmara-wayland
 unless COSMARA_WAYLAND_BIN names another."""
+import shutil
 import sys
 from pathlib import Path
 
@@ -12,6 +13,9 @@ from sway_support import Saver, Sway  # noqa: E402
 
 @pytest.fixture
 def sway():
+    missing = [tool for tool in ("sway", "swaymsg", "grim", "wtype", "setpriv") if not shutil.which(tool)]
+    if missing:
+        pytest.skip("not installed (scripts/setup.sh installs them): " + " ".join(missing))
     compositor = Sway()
     yield compositor
     compositor.stop()
