@@ -112,8 +112,15 @@ const TChangedArea& TStarField::DrawFrame(const TSurface& surface)
                 surface.Row(r.Top)[r.Left] = surface.Alpha;
             else
                 FillRect(surface, r, 0);
-            FChanges.Mark(r);
         }
+        // The picture differs from the last frame's where that frame painted,
+        // on whichever surface it was drawn: on this one, that is what was
+        // just erased; on another, what this one held is older and black now
+        // in both.
+        for (const TPaintedOn& last : Remembered)
+            if (last.Frame == Frames)
+                for (const TRect& r : last.Rects)
+                    if (!r.Empty()) FChanges.Mark(r);
     }
 
     TStar::DrawAll(Stars.data(), Stars.data() + Stars.size(), Picture(surface), Painting.data());

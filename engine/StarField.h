@@ -58,14 +58,17 @@ public:
     // For a front end that draws on `count` buffers in turn, each shown while
     // the next is drawn: the field remembers what it painted on each, so a
     // frame erases on its buffer what that buffer holds (the frame before
-    // last, with two) instead of clearing it whole. One by default; a
-    // surface the field does not remember is cleared whole. Forgets all.
+    // last, with two) instead of clearing it whole, and reports what differs
+    // from the buffer shown before. One by default; a surface the field does
+    // not remember is cleared whole. Forgets all.
     void RememberSurfaces(int count);
 
-    // One frame on `surface`: the previous frame erased, then every star
-    // painted and stepped, index 0 first. A surface other than the last
-    // one's (new memory, size or layout) is cleared whole. Returns the area
-    // the frame changed, valid until the next frame.
+    // One frame on `surface`: what the field painted there last erased, then
+    // every star painted and stepped, index 0 first. A surface the field does
+    // not remember (new memory, size or layout) is cleared whole. Returns
+    // where the picture differs from the last frame's, on whichever surface
+    // that was drawn (what a compositor is told of a new buffer), valid until
+    // the next frame.
     const TChangedArea& DrawFrame(const TSurface& surface);
     // Paints and steps every star on the surface as it is, without erasing:
     // a frame without its first half. The next frame clears whole.

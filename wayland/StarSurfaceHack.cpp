@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <vector>
 
 #include "engine/StarField.h"
 #include "hack/Clock.h"
@@ -39,17 +38,12 @@ public:
             wl_surface_commit(FSurface);
             return Delay;
         }
+        // The area is counted from the buffer on screen, as damage is.
         const TChangedArea& area = Field.DrawFrame(buffer->Surface());
-        // Damage is counted from the buffer on screen, which shows the last
-        // frame: what it painted changes back as well as what this one did.
-        if (area.Whole() || ShownWhole) {
+        if (area.Whole())
             wl_surface_damage_buffer(FSurface, 0, 0, Field.Width(), Field.Height());
-        } else {
+        else
             for (const TRect& r : area.Rects()) wl_surface_damage_buffer(FSurface, r.Left, r.Top, r.Width(), r.Height());
-            for (const TRect& r : Shown) wl_surface_damage_buffer(FSurface, r.Left, r.Top, r.Width(), r.Height());
-        }
-        ShownWhole = area.Whole();
-        Shown.assign(area.Rects().begin(), area.Rects().end());
         wl_surface_attach(FSurface, buffer->Buffer(), 0, 0);
         wl_surface_commit(FSurface);
         buffer->Committed();
@@ -71,9 +65,6 @@ private:
         for (auto& buffer : Buffers) buffer = std::make_unique<TShmBuffer>(Shm, width, height);
         // New memory, maybe at an address an old buffer had: forget them all.
         Field.RememberSurfaces(kBuffers);
-        ShownWhole = true;
-        Shown.clear();
-        Shown.reserve(size_t(width / 32 + 1) * size_t(height / 32 + 1));
     }
 
     void CountFrame()
@@ -93,9 +84,6 @@ private:
     bool ShowFps;
     TStarField Field;
     std::array<std::unique_ptr<TShmBuffer>, kBuffers> Buffers;
-    // The rectangles the frame on screen changed, or the whole picture.
-    std::vector<TRect> Shown;
-    bool ShownWhole = true;
     int64_t Since = 0;
     int Frames = 0;
 };

@@ -258,8 +258,10 @@ TEST_F(WindowFrameExactness, TheImageIsToldOnceAFrame)
 // A front end that shows one buffer while it draws on another (Wayland's
 // shared-memory buffers): each buffer holds the frame last drawn on it, not
 // the last frame. Every frame must still be a clear and a full redraw on the
-// buffer it is drawn on, and the field must erase rather than clear once it
-// knows each buffer, whatever order the compositor hands them back in.
+// buffer it is drawn on, the area reported must hold every pixel where it
+// differs from the buffer shown before (what the compositor is told), and
+// the field must erase rather than clear once it knows each buffer, whatever
+// order the compositor hands them back in.
 namespace {
 struct BufferTurns {
     const char* name;
@@ -294,6 +296,8 @@ TEST(FrameExactnessBuffers, EachBufferIsExactWhateverItHeldBefore)
         std::vector<Memory> buffers;
         for (int i = 0; i < turns.buffers; ++i) buffers.emplace_back(320, 200);
         Memory reference(320, 200);
+        // The picture on screen: the buffer drawn last, as that frame left it.
+        std::vector<uint32_t> shown = buffers[0].Pixels;
         const int frames = 120;
         int erased = 0;
         for (int frame = 0; frame < frames; ++frame) {
@@ -303,14 +307,14 @@ TEST(FrameExactnessBuffers, EachBufferIsExactWhateverItHeldBefore)
                 field.Invalidate();
             }
             const std::vector<TStar> stars = field.GetStars();
-            const std::vector<uint32_t> before = buffer.Pixels;
             const TChangedArea& area = field.DrawFrame(buffer.Surface);
             DrawReference(reference, stars, field);
             const std::string where = std::string(turns.name) + " frame " + std::to_string(frame);
             erased += !area.Whole();
             ASSERT_EQ(FirstDifference(buffer, reference), "") << where;
-            ASSERT_EQ(AreaProblem(before, buffer, area), "") << where;
+            ASSERT_EQ(AreaProblem(shown, buffer, area), "") << where;
             ASSERT_TRUE(buffer.MarginIntact()) << where;
+            shown = buffer.Pixels;
         }
         if (turns.erases) {
             EXPECT_GT(erased, frames * 3 / 4) << turns.name << ": frames that erased only what the buffer held";

@@ -135,7 +135,8 @@ class Sway:
     def key(self, text="a"):
         # The seat has a keyboard only while wtype's virtual one lives: a pause
         # before typing lets clients ask for theirs first.
-        subprocess.run(["wtype", "-s", "400", text], env=self.env, capture_output=True, timeout=TIMEOUT, check=True)
+        pause = str(int(1000 * SCALE))
+        subprocess.run(["wtype", "-s", pause, text], env=self.env, capture_output=True, timeout=TIMEOUT, check=True)
 
     def pointer(self, *args):
         subprocess.run([pointer_tool()] + [str(a) for a in args], env=self.env, capture_output=True,

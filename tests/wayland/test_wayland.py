@@ -161,8 +161,11 @@ def test_swayidle_starts_it_when_idle(sway, tmp_path):
                         timeout=8 * TIMEOUT / 10)
         assert shot, "nothing drawn after two idle seconds"
         covered(sway, "HEADLESS-1", 640, 480)
-        time.sleep(1)
-        sway.key("a")
+        # Ended by a key (the key tests check that one key is enough).
+        for _ in range(3):
+            sway.key("a")
+            if wait_for(marker.exists, timeout=2):
+                break
         assert wait_for(lambda: marker.exists() and marker.read_text().strip() == "0"), \
             marker.exists() and marker.read_text()
     finally:
