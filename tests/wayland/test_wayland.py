@@ -76,6 +76,23 @@ def test_covers_every_output_with_a_centred_moving_field(sway, savers, shell):
     assert saver.end(timeout=2) == (0, "", "")
 
 
+def test_on_a_scaled_output_a_star_pixel_is_a_screen_pixel(sway, savers):
+    """At scale 2 the buffer has the output's pixels: the smallest stars are single
+    pixels on screen. A buffer of the logical size, scaled up by the compositor,
+    would show every pixel as a 2 x 2 block."""
+    sway.msg("output", "HEADLESS-1", "mode", "1280x960", "position", 0, 0, "scale", 2)
+    saver = savers(["--stars", "2000"], sway.env)
+    time.sleep(1.5)
+    shot, lit = covered(sway, "HEADLESS-1", 1280, 960)
+    centred(lit, 1280, 960)
+    on = set(lit)
+    single = [(x, y) for x, y in lit
+              if not any((x + dx, y + dy) in on for dx in (-1, 0, 1) for dy in (-1, 0, 1) if dx or dy)]
+    assert len(single) > 20, f"{len(single)} single-pixel stars"
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2) == (0, "", "")
+
+
 def test_a_sparse_field_leaves_no_trails(sway, savers):
     """Over 30 s the lit area of 40 stars stays what 40 stars light: a pixel left
     behind by a frame (a buffer erased from the wrong record) would pile up."""
