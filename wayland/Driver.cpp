@@ -15,6 +15,8 @@
 
 #include "hack/Clock.h"
 #include "hack/SignalPipe.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -52,6 +54,12 @@ struct TView {
     zwlr_layer_surface_v1* Layer = nullptr;
     xdg_surface* XdgSurface = nullptr;
     xdg_toplevel* Toplevel = nullptr;
+    // Where the compositor offers fractional scales: the scale it prefers for
+    // the surface, in 120ths (0 until it says), and the viewport that shows
+    // a buffer of that many pixels at the logical size.
+    wp_fractional_scale_v1* Fractional = nullptr;
+    wp_viewport* Viewport = nullptr;
+    uint32_t Scale120 = 0;
     // The size the compositor gave, in its logical units, and the scale.
     int Width = 0;
     int Height = 0;
@@ -72,6 +80,8 @@ struct TView {
         // The hack's buffers go before the surface they were attached to.
         Hack.reset();
         if (Frame) wl_callback_destroy(Frame);
+        if (Fractional) wp_fractional_scale_v1_destroy(Fractional);
+        if (Viewport) wp_viewport_destroy(Viewport);
         if (Layer) zwlr_layer_surface_v1_destroy(Layer);
         if (Toplevel) xdg_toplevel_destroy(Toplevel);
         if (XdgSurface) xdg_surface_destroy(XdgSurface);
@@ -111,6 +121,7 @@ private:
     static void OnSurfaceEnter(void* data, wl_surface*, wl_output* output);
     static void OnSurfaceLeave(void*, wl_surface*, wl_output*) {}
     static void OnFrameDone(void* data, wl_callback* callback, uint32_t);
+    static void OnPreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale);
 
     // Input: every listener of a seat's devices, filled as the version bound
     // needs; those that end the program say so.
@@ -147,6 +158,7 @@ private:
     static const xdg_toplevel_listener ToplevelListener;
     static const wl_surface_listener SurfaceListener;
     static const wl_callback_listener FrameListener;
+    static const wp_fractional_scale_v1_listener FractionalListener;
     static const wl_pointer_listener PointerListener;
     static const wl_keyboard_listener KeyboardListener;
     static const wl_touch_listener TouchListener;
@@ -172,6 +184,8 @@ private:
     wl_shm* Shm = nullptr;
     zwlr_layer_shell_v1* LayerShell = nullptr;
     xdg_wm_base* WmBase = nullptr;
+    wp_viewporter* Viewporter = nullptr;
+    wp_fractional_scale_manager_v1* FractionalScales = nullptr;
     wl_seat* Seat = nullptr;
     wl_pointer* Pointer = nullptr;
     wl_keyboard* Keyboard = nullptr;
@@ -192,6 +206,7 @@ const xdg_toplevel_listener TClient::ToplevelListener = {&TClient::OnToplevelCon
                                                          &TClient::OnToplevelBounds, &TClient::OnToplevelCapabilities};
 const wl_surface_listener TClient::SurfaceListener = {&TClient::OnSurfaceEnter, &TClient::OnSurfaceLeave};
 const wl_callback_listener TClient::FrameListener = {&TClient::OnFrameDone};
+const wp_fractional_scale_v1_listener TClient::FractionalListener = {&TClient::OnPreferredScale};
 const wl_pointer_listener TClient::PointerListener = {
     &TClient::OnPointerEnter,      &TClient::OnPointerLeave,     &TClient::OnPointerMotion,
     &TClient::OnPointerButton,     &TClient::OnPointerAxis,      &TClient::OnPointerFrame,
@@ -215,6 +230,8 @@ TClient::~TClient()
     for (auto& output : Outputs) wl_output_destroy(output->Output);
     if (LayerShell) zwlr_layer_shell_v1_destroy(LayerShell);
     if (WmBase) xdg_wm_base_destroy(WmBase);
+    if (FractionalScales) wp_fractional_scale_manager_v1_destroy(FractionalScales);
+    if (Viewporter) wp_viewporter_destroy(Viewporter);
     if (Shm) wl_shm_destroy(Shm);
     if (Compositor) wl_compositor_destroy(Compositor);
     if (Registry) wl_registry_destroy(Registry);
@@ -236,6 +253,11 @@ void TClient::OnGlobal(void* data, wl_registry* registry, uint32_t name, const c
     } else if (is == xdg_wm_base_interface.name) {
         c.WmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(c.WmBase, &WmBaseListener, &c);
+    } else if (is == wp_viewporter_interface.name) {
+        c.Viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+    } else if (is == wp_fractional_scale_manager_v1_interface.name) {
+        c.FractionalScales = static_cast<wp_fractional_scale_manager_v1*>(
+            wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1));
     } else if (is == wl_seat_interface.name && !c.Seat) {
         c.Seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
         wl_seat_add_listener(c.Seat, &SeatListener, &c);
@@ -382,6 +404,14 @@ void TClient::OnFrameDone(void* data, wl_callback* callback, uint32_t)
     view.Frame = nullptr;
 }
 
+void TClient::OnPreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale)
+{
+    TView& view = *static_cast<TView*>(data);
+    if (scale == 0 || scale == view.Scale120) return;
+    view.Scale120 = scale;
+    if (view.Configured) view.Client->Apply(view, view.Width, view.Height);
+}
+
 void TClient::OutputReady(TOutput& output)
 {
     if (!Started || Options.Target == TTarget::OwnWindow) return;
@@ -417,6 +447,11 @@ void TClient::MakeView(TOutput* output)
     v.Scale = output ? output->Scale : 1;
     v.Surface = wl_compositor_create_surface(Compositor);
     wl_surface_add_listener(v.Surface, &SurfaceListener, &v);
+    if (FractionalScales && Viewporter) {
+        v.Fractional = wp_fractional_scale_manager_v1_get_fractional_scale(FractionalScales, v.Surface);
+        wp_fractional_scale_v1_add_listener(v.Fractional, &FractionalListener, &v);
+        v.Viewport = wp_viewporter_get_viewport(Viewporter, v.Surface);
+    }
     if (LayerShell && output) {
         v.Layer = zwlr_layer_shell_v1_get_layer_surface(LayerShell, v.Surface, output->Output,
                                                         ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "cosmara");
@@ -461,8 +496,17 @@ void TClient::Apply(TView& view, int width, int height)
     }
     view.Width = width;
     view.Height = height;
-    wl_surface_set_buffer_scale(view.Surface, view.Scale);
-    const int pixelWidth = width * view.Scale, pixelHeight = height * view.Scale;
+    int pixelWidth = width * view.Scale, pixelHeight = height * view.Scale;
+    if (view.Viewport && view.Scale120 > 0) {
+        // A fractional scale: the buffer has the pixels the compositor will
+        // show it in, and the viewport maps it onto the logical size.
+        pixelWidth = int((int64_t(width) * view.Scale120 + 60) / 120);
+        pixelHeight = int((int64_t(height) * view.Scale120 + 60) / 120);
+        wl_surface_set_buffer_scale(view.Surface, 1);
+        wp_viewport_set_destination(view.Viewport, width, height);
+    } else {
+        wl_surface_set_buffer_scale(view.Surface, view.Scale);
+    }
     if (!view.Hack)
         view.Hack = Make(Shm, view.Surface, pixelWidth, pixelHeight, Options);
     else
