@@ -166,7 +166,10 @@ private:
     void OutputReady(TOutput& output);
     void RemoveOutput(TOutput& output);
     void MakeView(TOutput* output);
+    // Called from the compositor's events, under libwayland's C frames: a
+    // failure ends the program with its reason instead of unwinding there.
     void Apply(TView& view, int width, int height);
+    void Resize(TView& view, int width, int height);
     void Draw(TView& view, int64_t now);
     int Broken();
 
@@ -176,7 +179,7 @@ private:
     bool Started = false;
     bool End = false;
     int Motions = 0;
-    std::string Error;
+    std::string Failure;
 
     wl_display* Display = nullptr;
     wl_registry* Registry = nullptr;
@@ -482,6 +485,16 @@ void TClient::MakeView(TOutput* output)
 // the first one has the output's size already.
 void TClient::Apply(TView& view, int width, int height)
 {
+    try {
+        Resize(view, width, height);
+    } catch (const std::exception& e) {
+        if (Failure.empty()) Failure = e.what();
+        End = true;
+    }
+}
+
+void TClient::Resize(TView& view, int width, int height)
+{
     if (width <= 0 || height <= 0) {
         if (view.Output && view.Output->ModeWidth > 0) {
             width = view.Output->ModeWidth / view.Scale;
@@ -557,7 +570,7 @@ int TClient::Run()
     }
 
     const int fd = wl_display_get_fd(Display);
-    while (!End && !StopRequested()) {
+    while (!End && !StopRequested() && Failure.empty()) {
         const int64_t now = NowMicroseconds();
         Views.erase(std::remove_if(Views.begin(), Views.end(), [](const auto& v) { return v->Closed; }), Views.end());
         for (auto& view : Views)
@@ -587,7 +600,7 @@ int TClient::Run()
         }
         if (wl_display_dispatch_pending(Display) < 0) return Broken();
     }
-    return 0;
+    return Failure.empty() ? 0 : Fail(Failure);
 }
 } // namespace
 
