@@ -59,7 +59,7 @@ void TStarField::SetStarCount(int32_t count)
     // What the old stars painted is forgotten with them.
     MustClear = true;
     Stars = std::vector<TStar>();
-    Painted = std::vector<TRect>();
+    for (TPaintedOn& on : Remembered) on = TPaintedOn();
     Painting = std::vector<TRect>();
     const std::string problem = StarCountProblem(count);
     if (!problem.empty()) throw std::length_error(problem);
@@ -72,29 +72,59 @@ void TStarField::SetStarCount(int32_t count)
         stars.back().SetColored(Colored);
         stars.back().SetRotating(Rotating);
     }
-    std::vector<TRect> painted(static_cast<size_t>(count)), painting(static_cast<size_t>(count));
+    std::vector<TRect> painting(static_cast<size_t>(count));
+    for (TPaintedOn& on : Remembered) on.Rects.resize(size_t(count));
     Stars = std::move(stars);
-    Painted = std::move(painted);
     Painting = std::move(painting);
+}
+
+void TStarField::RememberSurfaces(int count)
+{
+    Remembered.resize(size_t(count < 1 ? 1 : count));
+    for (TPaintedOn& on : Remembered) {
+        on = TPaintedOn();
+        on.Rects.resize(Stars.size());
+    }
+    MustClear = true;
 }
 
 const TChangedArea& TStarField::DrawFrame(const TSurface& surface)
 {
+    TPaintedOn* on = nullptr;
+    for (TPaintedOn& candidate : Remembered)
+        if (candidate.Surface.Pixels && candidate.Surface == surface) on = &candidate;
+    if (MustClear) {
+        // What the other surfaces hold is not known either.
+        for (TPaintedOn& other : Remembered) other.Surface = TSurface();
+        on = nullptr;
+    }
     const int64_t clearCost = (int64_t(surface.Width) * surface.Height) >> 4;
-    const bool whole = MustClear || surface != Last || EraseCost * kEraseShareOfClear > clearCost;
+    const bool whole = !on || on->EraseCost * kEraseShareOfClear > clearCost;
+    if (!on) {
+        on = &Remembered.front();
+        for (TPaintedOn& candidate : Remembered)
+            if (candidate.Frame < on->Frame) on = &candidate;
+    }
     FChanges.Begin(surface.Width, surface.Height);
     if (whole) {
         FillRect(surface, surface.Bounds(), 0);
         FChanges.MarkWhole();
     } else {
-        for (const TRect& r : Painted) {
+        for (const TRect& r : on->Rects) {
             if (r.Empty()) continue;
             if (r.Width() == 1 && r.Height() == 1)
                 surface.Row(r.Top)[r.Left] = surface.Alpha;
             else
                 FillRect(surface, r, 0);
-            FChanges.Mark(r);
         }
+        // The picture differs from the last frame's where that frame painted,
+        // on whichever surface it was drawn: on this one, that is what was
+        // just erased; on another, what this one held is older and black now
+        // in both.
+        for (const TPaintedOn& last : Remembered)
+            if (last.Frame == Frames)
+                for (const TRect& r : last.Rects)
+                    if (!r.Empty()) FChanges.Mark(r);
     }
 
     TStar::DrawAll(Stars.data(), Stars.data() + Stars.size(), Picture(surface), Painting.data());
@@ -106,9 +136,10 @@ const TChangedArea& TStarField::DrawFrame(const TSurface& surface)
     }
     FChanges.Finish();
 
-    Painted.swap(Painting);
-    EraseCost = eraseCost;
-    Last = surface;
+    on->Rects.swap(Painting);
+    on->EraseCost = eraseCost;
+    on->Surface = surface;
+    on->Frame = ++Frames;
     MustClear = false;
     return FChanges;
 }

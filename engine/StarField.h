@@ -58,10 +58,20 @@ public:
     // text over the picture): the next frame clears it whole.
     void Invalidate() { MustClear = true; }
 
-    // One frame on `surface`: the previous frame erased, then every star
-    // painted and stepped, index 0 first. A surface other than the last
-    // one's (new memory, size or layout) is cleared whole. Returns the area
-    // the frame changed, valid until the next frame.
+    // For a front end that draws on `count` buffers in turn, each shown while
+    // the next is drawn: the field remembers what it painted on each, so a
+    // frame erases on its buffer what that buffer holds (the frame before
+    // last, with two) instead of clearing it whole, and reports what differs
+    // from the buffer shown before. One by default; a surface the field does
+    // not remember is cleared whole. Forgets all.
+    void RememberSurfaces(int count);
+
+    // One frame on `surface`: what the field painted there last erased, then
+    // every star painted and stepped, index 0 first. A surface the field does
+    // not remember (new memory, size or layout) is cleared whole. Returns
+    // where the picture differs from the last frame's, on whichever surface
+    // that was drawn (what a compositor is told of a new buffer), valid until
+    // the next frame.
     const TChangedArea& DrawFrame(const TSurface& surface);
     // Paints and steps every star on the surface as it is, without erasing:
     // a frame without its first half. The next frame clears whole.
@@ -84,13 +94,19 @@ private:
     // One block: a frame walks them in order.
     std::vector<TStar> Stars;
 
-    // What the last frame painted, one rectangle a star, and the surface it
-    // painted on; the frame being drawn fills Painting, then the two swap.
-    std::vector<TRect> Painted;
+    // What the last frame on a surface painted there, one rectangle a star;
+    // the frame being drawn fills Painting, then it swaps with its surface's.
+    struct TPaintedOn {
+        TSurface Surface;
+        std::vector<TRect> Rects;
+        // Erasing Rects, in cache lines touched.
+        int64_t EraseCost = 0;
+        // The frame that drew there: the oldest makes room for a new surface.
+        uint64_t Frame = 0;
+    };
+    std::vector<TPaintedOn> Remembered = std::vector<TPaintedOn>(1);
     std::vector<TRect> Painting;
-    TSurface Last;
-    // Erasing Painted, in cache lines touched.
-    int64_t EraseCost = 0;
+    uint64_t Frames = 0;
     bool MustClear = true;
     TChangedArea FChanges;
 };

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "linux/Clock.h"
-#include "linux/SignalPipe.h"
+#include "hack/Clock.h"
+#include "hack/SignalPipe.h"
 #include "linux/Visual.h"
 #include "linux/XErrors.h"
 
@@ -132,7 +132,7 @@ void HandleEvents(Display* display, TShownWindow& target, THack& hack)
     if (WatchedWindowLost()) target.End = TEnd::WindowLost;
 }
 
-int Run(const TOptions& options, const TMakeHack& make)
+int Run(const TDriverOptions& options, const TMakeHack& make)
 {
     std::unique_ptr<Display, TDisplayCloser> connection(XOpenDisplay(nullptr));
     if (!connection) {
@@ -219,19 +219,8 @@ int Run(const TOptions& options, const TMakeHack& make)
 }
 } // namespace
 
-int HackMain(int argc, char** argv, const TMakeHack& make)
+int HackMain(const TDriverOptions& options, const TMakeHack& make)
 {
-    TOptions options;
-    try {
-        options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const EOptionError& e) {
-        std::fprintf(stderr, "cosmara: %s\n%s", e.what(), UsageText());
-        return 1;
-    }
-    if (options.Help) {
-        std::fputs(UsageText(), stdout);
-        return 0;
-    }
     if (!InstallStopSignals()) return Fail(std::string("cannot watch for signals: ") + std::strerror(errno));
     try {
         return Run(options, make);

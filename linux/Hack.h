@@ -1,7 +1,6 @@
 #pragma once
-// A hack in XScreenSaver's sense: made when the window is known (set up),
-// asked for one frame at a time, told of a new size and of the events the
-// driver does not take itself, and freed when it ends. The driver (Driver.h)
+// The hack contract (hack/Hack.h) on X11: a hack also hears the events on
+// its window that the driver does not take itself. The driver (Driver.h)
 // owns the connection, the window, the signals and the pacing.
 #include <X11/Xlib.h>
 
@@ -9,22 +8,18 @@
 #include <functional>
 #include <memory>
 
-#include "linux/Options.h"
+#include "hack/DriverOptions.h"
+#include "hack/Hack.h"
 
-class THack {
+class THack : public TPacedHack {
 public:
-    virtual ~THack() = default;
-    // Draws and shows one frame; returns the microseconds to wait before the
-    // next one.
-    virtual int64_t DrawFrame() = 0;
-    // The window has this size now.
-    virtual void Reshape(int width, int height) = 0;
     // An event on the window that the driver did not take; true when used.
     virtual bool Event(const XEvent& event) = 0;
 };
 
 // What the driver calls once the window is known and checked, to set the hack
-// up; it may raise std::exception with a one-line reason.
+// up; it may raise std::exception with a one-line reason. The hack's own
+// settings are bound in by the program.
 using TMakeHack = std::function<std::unique_ptr<THack>(Display* display, Window window,
                                                        const XWindowAttributes& attributes,
-                                                       const TOptions& options)>;
+                                                       const TDriverOptions& options)>;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/StarField.h"
-#include "linux/Clock.h"
+#include "hack/Clock.h"
 #include "linux/SendList.h"
 #include "linux/XFrame.h"
 
@@ -62,10 +62,10 @@ private:
 
 class TStarHack : public THack {
 public:
-    TStarHack(Display* display, Window window, const XWindowAttributes& attributes, const TOptions& options,
-              const TSendGrid& grid)
+    TStarHack(Display* display, Window window, const XWindowAttributes& attributes, const TDriverOptions& options,
+              const TSettings& stars, const TSendGrid& grid)
         : FDisplay(display), Delay(options.DelayMicroseconds),
-          Field(options.Settings, attributes.width, attributes.height),
+          Field(stars, attributes.width, attributes.height),
           Frame(display, window, attributes.visual, attributes.depth, options.UseShm)
     {
         Field.Changes().SetGrid(grid.TileWidth, grid.TileHeight, grid.JoinGap);
@@ -111,13 +111,14 @@ private:
 } // namespace
 
 std::unique_ptr<THack> MakeStarHack(Display* display, Window window, const XWindowAttributes& attributes,
-                                    const TOptions& options)
+                                    const TDriverOptions& options, const TSettings& stars)
 {
-    return MakeStarHackOnGrid(display, window, attributes, options, TSendGrid{});
+    return MakeStarHackOnGrid(display, window, attributes, options, stars, TSendGrid{});
 }
 
 std::unique_ptr<THack> MakeStarHackOnGrid(Display* display, Window window, const XWindowAttributes& attributes,
-                                          const TOptions& options, const TSendGrid& grid)
+                                          const TDriverOptions& options, const TSettings& stars,
+                                          const TSendGrid& grid)
 {
-    return std::make_unique<TStarHack>(display, window, attributes, options, grid);
+    return std::make_unique<TStarHack>(display, window, attributes, options, stars, grid);
 }

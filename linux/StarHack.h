@@ -3,6 +3,7 @@
 // changed since the last frame, and the optional frame-rate text.
 #include <memory>
 
+#include "engine/Settings.h"
 #include "linux/Hack.h"
 
 // How the changed area is cut into rectangles to send: tiles of this size, and
@@ -16,7 +17,9 @@ struct TSendGrid {
     int JoinGap = 4;
 };
 
+// The star field's own settings come beside the driver's options.
 std::unique_ptr<THack> MakeStarHack(Display* display, Window window, const XWindowAttributes& attributes,
-                                    const TOptions& options);
+                                    const TDriverOptions& options, const TSettings& stars);
 std::unique_ptr<THack> MakeStarHackOnGrid(Display* display, Window window, const XWindowAttributes& attributes,
-                                          const TOptions& options, const TSendGrid& grid);
+                                          const TDriverOptions& options, const TSettings& stars,
+                                          const TSendGrid& grid);

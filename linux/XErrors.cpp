@@ -1,6 +1,6 @@
 #include "linux/XErrors.h"
 
-#include "linux/SignalPipe.h"
+#include "hack/SignalPipe.h"
 
 #include <unistd.h>
 

@@ -14,7 +14,7 @@ cd "$COSMARA_ROOT"
 report=${1:-$COSMARA_ROOT/build/test-results/linux-e2e.xml}
 mkdir -p "$(dirname "$report")"
 
-if ! { cmake --preset linux >/dev/null && cmake --build --preset linux -j2 --target cosmara &&
+if ! { cmake --preset linux >/dev/null && cmake --build --preset linux -j2 --target cosmara cosmara-wayland &&
        (cd build/linux && cpack -G DEB -B package >/dev/null); }; then
   echo "building the Linux edition failed"
   exit 1
@@ -26,7 +26,7 @@ echo "package: $deb"
 # the arm64 tests without their program, and they fail.
 started=$SECONDS
 deb_arm64=
-if cmake --preset linux-arm64 >/dev/null && cmake --build --preset linux-arm64 -j2 --target cosmara &&
+if cmake --preset linux-arm64 >/dev/null && cmake --build --preset linux-arm64 -j2 --target cosmara cosmara-wayland &&
    (cd build/linux-arm64 && cpack -G DEB -B package >/dev/null); then
   deb_arm64=$COSMARA_ROOT/$(ls build/linux-arm64/package/cosmara-xe_*_arm64.deb | head -n1)
   echo "arm64 package: $deb_arm64"

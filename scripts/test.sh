@@ -7,8 +7,8 @@
 # tests in a second session while 32-bit programs can run (qemu-i386 through
 # binfmt_misc), and ends with
 # "N passed, M failed" (", K skipped" when some were, with the reasons on the lines
-# before). The Linux edition's tests run from scripts/linux-test.sh, the web edition's
-# from scripts/web-test.sh.
+# before). The Linux edition's tests run from scripts/linux-test.sh, the Wayland
+# edition's from scripts/wayland-test.sh, the web edition's from scripts/web-test.sh.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cosmara_without_randomization "$@"
@@ -92,6 +92,9 @@ report_or_broken "$results/linux-e2e.xml"
 note "web edition (the page in headless Chromium)"
 bash scripts/web-test.sh "$results/web.xml" || true
 report_or_broken "$results/web.xml"
+note "Wayland edition (cosmara-wayland on a real headless sway)"
+bash scripts/wayland-test.sh "$results/wayland-e2e.xml" || true
+report_or_broken "$results/wayland-e2e.xml"
 
 note "fuzzing the settings file (${FUZZ_SECONDS:-60} s, sanitizers)"
 bash scripts/fuzz.sh "$results/fuzz.xml" || true

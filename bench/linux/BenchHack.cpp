@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "linux/Driver.h"
+#include "linux/Options.h"
 #include "linux/StarHack.h"
 
 namespace {
@@ -42,11 +43,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "COSMARA_BENCH_SEND: \"whole\" or WxH+G, not \"%s\"\n", send);
         return 1;
     }
-    return HackMain(argc, argv,
-                    [whole, grid](Display* display, Window window, const XWindowAttributes& attributes,
-                                  const TOptions& options) -> std::unique_ptr<THack> {
-                        auto hack = MakeStarHackOnGrid(display, window, attributes, options, grid);
-                        if (whole) return std::make_unique<TWholeFrames>(std::move(hack));
-                        return hack;
-                    });
+    TOptions options;
+    if (const int code = ReadCommandLine("cosmara", ParseOptions, UsageText(), argc, argv, options); code >= 0)
+        return code;
+    const TSettings stars = options.Settings;
+    return HackMain(options, [whole, grid, &stars](Display* display, Window window, const XWindowAttributes& attributes,
+                                                   const TDriverOptions& driver) -> std::unique_ptr<THack> {
+        auto hack = MakeStarHackOnGrid(display, window, attributes, driver, stars, grid);
+        if (whole) return std::make_unique<TWholeFrames>(std::move(hack));
+        return hack;
+    });
 }

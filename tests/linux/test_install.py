@@ -80,7 +80,7 @@ def test_star_slider_keeps_the_windows_dialogs_bounds():
     assert delay.get("default") == "40000" and delay.get("convert") == "invert"
 
 
-def test_cmake_install_puts_the_hack_its_option_file_and_manual_page_where_debian_looks(tmp_path):
+def test_cmake_install_puts_the_programs_option_file_and_manual_pages_where_debian_looks(tmp_path):
     build = ROOT / "build/linux"
     if not (build / "cmake_install.cmake").exists():
         pytest.skip("the linux preset is not configured")
@@ -88,10 +88,11 @@ def test_cmake_install_puts_the_hack_its_option_file_and_manual_page_where_debia
     subprocess.run(["cmake", "--install", str(build)], env=env, check=True, capture_output=True,
                    timeout=120)
     files = sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*") if p.is_file())
-    assert files == [f"{HACK_DIR}/cosmara", "usr/share/doc/cosmara-xe/changelog.gz",
-                     "usr/share/doc/cosmara-xe/copyright", "usr/share/man/man6/cosmara.6x.gz",
-                     f"{CONFIG_DIR}/cosmara.xml"]
+    assert files == ["usr/bin/cosmara-wayland", f"{HACK_DIR}/cosmara", "usr/share/doc/cosmara-xe/changelog.gz",
+                     "usr/share/doc/cosmara-xe/copyright", "usr/share/man/man6/cosmara-wayland.6.gz",
+                     "usr/share/man/man6/cosmara.6x.gz", f"{CONFIG_DIR}/cosmara.xml"]
     assert os.access(tmp_path / HACK_DIR / "cosmara", os.X_OK)
+    assert os.access(tmp_path / "usr/bin/cosmara-wayland", os.X_OK)
 
 
 def test_the_deb_installs_both_files_and_removes_them_again():

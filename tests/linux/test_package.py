@@ -12,8 +12,10 @@ import pytest
 from hack_support import ROOT, TIMEOUT
 
 HACK = "usr/libexec/xscreensaver/cosmara"
+WAYLAND = "usr/bin/cosmara-wayland"
 DOC = "usr/share/doc/cosmara-xe"
 FILES = {HACK, "usr/share/xscreensaver/config/cosmara.xml", "usr/share/man/man6/cosmara.6x.gz",
+         WAYLAND, "usr/share/man/man6/cosmara-wayland.6.gz",
          f"{DOC}/changelog.gz", f"{DOC}/copyright"}
 
 
@@ -39,7 +41,7 @@ def test_lintian_pedantic_finds_no_error_or_warning(package):
     assert done.returncode == 0, done.stdout + done.stderr
 
 
-def test_it_holds_exactly_the_hack_its_option_file_and_its_documents(package):
+def test_it_holds_exactly_the_programs_the_option_file_and_the_documents(package):
     arch, deb, unpacked = package
     files = {str(p.relative_to(unpacked)) for p in unpacked.rglob("*") if p.is_file()}
     assert files == FILES
@@ -54,9 +56,10 @@ def test_it_holds_exactly_the_hack_its_option_file_and_its_documents(package):
     assert "xscreensaver" not in fields.split("Depends:")[1].splitlines()[0]
 
 
-def test_the_hack_is_hardened_and_stripped(package):
+@pytest.mark.parametrize("program", [HACK, WAYLAND])
+def test_the_programs_are_hardened_and_stripped(package, program):
     arch, _, unpacked = package
-    hack = unpacked / HACK
+    hack = unpacked / program
     # Control-flow protection is left out of the check: the linker marks a program
     # only when every object in it is marked, and Debian 12's C start files are not
     # (nor is any hack XScreenSaver ships here); on arm64 the check knows only the
@@ -89,6 +92,20 @@ def test_the_manual_page_renders_without_a_warning(package):
     for name in ("DISPLAY", "XSCREENSAVER_WINDOW", "xscreensaver(1)"):
         assert name in text
     assert gzip.open(page).read() == (ROOT / "linux/cosmara.6x").read_bytes()
+
+
+def test_the_wayland_programs_manual_page_renders_without_a_warning(package):
+    _, _, unpacked = package
+    page = unpacked / "usr/share/man/man6/cosmara-wayland.6.gz"
+    done = subprocess.run(["man", "--warnings", "-l", str(page)], capture_output=True, text=True,
+                          timeout=TIMEOUT, env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+    assert (done.returncode, done.stderr) == (0, "")
+    text = re.sub(".\b", "", done.stdout)
+    for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT", "EXIT STATUS", "SEE ALSO"):
+        assert re.search(rf"^{heading}$", text, re.M), heading
+    for name in ("WAYLAND_DISPLAY", "swayidle(1)", "--window"):
+        assert name in text
+    assert gzip.open(page).read() == (ROOT / "wayland/cosmara-wayland.6").read_bytes()
 
 
 def test_the_copyright_file_gives_the_licence_of_the_project(package):

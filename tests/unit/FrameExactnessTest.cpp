@@ -267,3 +267,72 @@ TEST_F(WindowFrameExactness, TheImageIsToldOnceAFrame)
     EXPECT_EQ(calls, 11);
     EXPECT_LT(area, 320 * 200) << "a later frame changes only where stars were and are";
 }
+
+// A front end that shows one buffer while it draws on another (Wayland's
+// shared-memory buffers): each buffer holds the frame last drawn on it, not
+// the last frame. Every frame must still be a clear and a full redraw on the
+// buffer it is drawn on, the area reported must hold every pixel where it
+// differs from the buffer shown before (what the compositor is told), and
+// the field must erase rather than clear once it knows each buffer, whatever
+// order the compositor hands them back in.
+namespace {
+struct BufferTurns {
+    const char* name;
+    int buffers;
+    int remembered;
+    // Which buffer each frame draws on, repeated.
+    std::vector<int> order;
+    bool invalidateMiddle;
+    bool erases;
+};
+
+const BufferTurns kTurns[] = {
+    {"two in turn", 2, 2, {0, 1}, false, true},
+    {"two, one held for a while", 2, 2, {0, 1, 1, 1, 0, 0, 1}, false, true},
+    {"three in turn", 3, 3, {0, 1, 2}, false, true},
+    {"two in turn, drawn over in the middle", 2, 2, {0, 1}, true, true},
+    // More buffers than remembered: a buffer the field forgot is cleared
+    // whole, never erased from another buffer's record.
+    {"three, two remembered", 3, 2, {0, 1, 2}, false, false},
+    {"two, one remembered", 2, 1, {0, 1}, false, false},
+};
+} // namespace
+
+TEST(FrameExactnessBuffers, EachBufferIsExactWhateverItHeldBefore)
+{
+    for (const BufferTurns& turns : kTurns) {
+        SeedPositionRandom(4242);
+        TSettings settings;
+        settings.StarCount = 300;
+        TStarField field(settings, 320, 200);
+        field.RememberSurfaces(turns.remembered);
+        std::vector<Memory> buffers;
+        for (int i = 0; i < turns.buffers; ++i) buffers.emplace_back(320, 200);
+        Memory reference(320, 200);
+        // The picture on screen: the buffer drawn last, as that frame left it.
+        std::vector<uint32_t> shown = buffers[0].Pixels;
+        const int frames = 120;
+        int erased = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            Memory& buffer = buffers[size_t(turns.order[size_t(frame) % turns.order.size()])];
+            if (turns.invalidateMiddle && frame == frames / 2) {
+                FillRect(buffer.Surface, Rect(50, 50, 200, 150), 0x00FFFFFF);
+                field.Invalidate();
+            }
+            const std::vector<TStar> stars = field.GetStars();
+            const TChangedArea& area = field.DrawFrame(buffer.Surface);
+            DrawReference(reference, stars, field);
+            const std::string where = std::string(turns.name) + " frame " + std::to_string(frame);
+            erased += !area.Whole();
+            ASSERT_EQ(FirstDifference(buffer, reference), "") << where;
+            ASSERT_EQ(AreaProblem(shown, buffer, area), "") << where;
+            ASSERT_TRUE(buffer.MarginIntact()) << where;
+            shown = buffer.Pixels;
+        }
+        if (turns.erases) {
+            EXPECT_GT(erased, frames * 3 / 4) << turns.name << ": frames that erased only what the buffer held";
+        } else {
+            EXPECT_EQ(erased, 0) << turns.name;
+        }
+    }
+}

@@ -1,4 +1,4 @@
-#include "linux/SignalPipe.h"
+#include "hack/SignalPipe.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,0 +1,55 @@
+#pragma once
+// What a driver takes from the command line, whatever it draws: where to
+// draw, the pace, the frame-rate text, and the help. A hack's own settings
+// are not here; a program's table (OptionTable.h) sets both.
+#include <cstdint>
+
+#include "hack/OptionTable.h"
+
+enum class TTarget { OwnWindow, Root, WindowId };
+
+// The longest delay taken: ten seconds between frames.
+constexpr int32_t kMaxDelayMicroseconds = 10000000;
+constexpr int32_t kDefaultDelayMicroseconds = 40000;
+
+struct TDriverOptions {
+    TTarget Target = TTarget::OwnWindow;
+    unsigned long WindowId = 0;
+    int32_t DelayMicroseconds = kDefaultDelayMicroseconds;
+    bool ShowFps = false;
+    // Shared memory is used when the server offers it; --no-shm is for
+    // servers that claim it and fail, as XScreenSaver's own hacks allow.
+    bool UseShm = true;
+    bool Help = false;
+};
+
+// The entries every driver's table shares, for a TValues that is a
+// TDriverOptions.
+template <class TValues>
+TOptionEntry<TValues> DelayOption()
+{
+    return {{"delay", nullptr, nullptr, TValueKind::Microseconds, "US", 0, kMaxDelayMicroseconds,
+             kDefaultDelayMicroseconds, "microseconds from one frame to the next", {"delay", 10000, 100000}, nullptr},
+            [](TValues& o, long long v) { static_cast<TDriverOptions&>(o).DelayMicroseconds = int32_t(v); }};
+}
+
+template <class TValues>
+TOptionEntry<TValues> FpsOption(const char* help)
+{
+    return {{"fps", "no-fps", nullptr, TValueKind::Switch, nullptr, 0, 1, 0, help, {"showfps", 0, 1}, nullptr},
+            [](TValues& o, long long v) { static_cast<TDriverOptions&>(o).ShowFps = v != 0; }};
+}
+
+template <class TValues>
+TOptionEntry<TValues> OwnWindowOption(const char* help)
+{
+    return {{"window", nullptr, nullptr, TValueKind::Switch, nullptr, 0, 1, -1, help, {nullptr, 0, 0}, nullptr},
+            [](TValues& o, long long) { static_cast<TDriverOptions&>(o).Target = TTarget::OwnWindow; }};
+}
+
+template <class TValues>
+TOptionEntry<TValues> HelpOption()
+{
+    return {{"help", nullptr, "h", TValueKind::Switch, nullptr, 0, 1, -1, "show this text", {nullptr, 0, 0}, nullptr},
+            [](TValues& o, long long) { static_cast<TDriverOptions&>(o).Help = true; }};
+}

@@ -1,0 +1,242 @@
+"""cosmara-wayland on a real headless sway: what it covers, how it ends, how it fails."""
+import os
+import signal
+import subprocess
+import tempfile
+import time
+
+import pytest
+
+from sway_support import TIMEOUT, program, wait_for
+
+# sway's own clear colour, where no client covers an output (no background program).
+BACKGROUND = (64, 64, 64)
+
+
+def two_outputs(sway):
+    sway.output("HEADLESS-1", 640, 480, 0, 0)
+    second = sway.add_output(800, 600, 640, 0)
+    return [("HEADLESS-1", 640, 480), (second, 800, 600)]
+
+
+def covered(sway, name, width, height):
+    """The output shows a star field edge to edge: no pixel of the background, and stars."""
+    shot = sway.shot(name)
+    assert (shot.width, shot.height) == (width, height)
+    lit = shot.lit()
+    background = sum(1 for x, y in lit if shot.at(x, y) == BACKGROUND)
+    # A coloured star may have the background's colour now and then, never a region.
+    assert background < 20, f"{name}: {background} pixels of sway's background"
+    assert len(lit) > 50, f"{name}: no stars"
+    return shot, lit
+
+
+def centred(lit, width, height):
+    cx = sum(x for x, _ in lit) / len(lit)
+    cy = sum(y for _, y in lit) / len(lit)
+    assert abs(cx - width / 2) < width * 0.1 and abs(cy - height / 2) < height * 0.1, (cx, cy, width, height)
+
+
+def cosmara_windows(tree):
+    found = []
+
+    def walk(node):
+        if node.get("app_id") == "cosmara":
+            found.append(node)
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            walk(child)
+
+    walk(tree)
+    return found
+
+
+@pytest.mark.parametrize("shell", ["layer", "xdg"])
+def test_covers_every_output_with_a_centred_moving_field(sway, savers, shell):
+    outputs = two_outputs(sway)
+    env = dict(sway.env)
+    if shell == "xdg":
+        env["COSMARA_WAYLAND_SHELL"] = "xdg"
+    saver = savers([], env)
+    time.sleep(1.5)
+    assert saver.running(), saver.end()
+    for name, width, height in outputs:
+        first, lit = covered(sway, name, width, height)
+        centred(lit, width, height)
+        time.sleep(0.3)
+        again, _ = covered(sway, name, width, height)
+        assert again.pixels != first.pixels, f"{name}: the stars do not move"
+    # The layer shell's overlay surfaces are no windows; the other path makes one
+    # full-screen window an output.
+    windows = cosmara_windows(sway.tree())
+    if shell == "layer":
+        assert windows == []
+    else:
+        assert len(windows) == 2 and all(w["fullscreen_mode"] == 1 for w in windows), windows
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2) == (0, "", "")
+
+
+def test_on_a_scaled_output_a_star_pixel_is_a_screen_pixel(sway, savers):
+    """At scale 2 the buffer has the output's pixels: the smallest stars are single
+    pixels on screen. A buffer of the logical size, scaled up by the compositor,
+    would show every pixel as a 2 x 2 block."""
+    sway.msg("output", "HEADLESS-1", "mode", "1280x960", "position", 0, 0, "scale", 2)
+    saver = savers(["--stars", "2000"], sway.env)
+    time.sleep(1.5)
+    shot, lit = covered(sway, "HEADLESS-1", 1280, 960)
+    centred(lit, 1280, 960)
+    on = set(lit)
+    single = [(x, y) for x, y in lit
+              if not any((x + dx, y + dy) in on for dx in (-1, 0, 1) for dy in (-1, 0, 1) if dx or dy)]
+    assert len(single) > 20, f"{len(single)} single-pixel stars"
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2) == (0, "", "")
+
+
+def test_a_sparse_field_leaves_no_trails(sway, savers):
+    """Over 30 s the lit area of 40 stars stays what 40 stars light: a pixel left
+    behind by a frame (a buffer erased from the wrong record) would pile up."""
+    outputs = two_outputs(sway)
+    saver = savers(["--stars", "40"], sway.env)
+    time.sleep(1)
+    counts = {name: [] for name, _, _ in outputs}
+    end = time.monotonic() + 30
+    while time.monotonic() < end:
+        for name, _, _ in outputs:
+            counts[name].append(len(sway.shot(name).lit()))
+        time.sleep(2)
+    assert saver.running()
+    for name, seen in counts.items():
+        # 40 discs of at most 7x7 pixels, some overlapping the edges.
+        assert max(seen) <= 40 * 49, (name, seen)
+        assert min(seen) > 0, (name, seen)
+    saver.process.send_signal(signal.SIGINT)
+    assert saver.end(timeout=2) == (0, "", "")
+
+
+def test_an_output_added_while_it_runs_is_covered_and_one_removed_loses_its_surface(sway, savers):
+    sway.output("HEADLESS-1", 640, 480, 0, 0)
+    saver = savers([], sway.env)
+    time.sleep(1)
+    covered(sway, "HEADLESS-1", 640, 480)
+    second = sway.add_output(1024, 600, 640, 0)
+    time.sleep(1.5)
+    _, lit = covered(sway, second, 1024, 600)
+    centred(lit, 1024, 600)
+    sway.msg("output", second, "disable")
+    time.sleep(0.5)
+    assert saver.running(), saver.end()
+    sway.msg("output", second, "enable")
+    time.sleep(1.5)
+    covered(sway, second, 1024, 600)
+    first, _ = covered(sway, "HEADLESS-1", 640, 480)
+    time.sleep(0.2)
+    assert sway.shot("HEADLESS-1").pixels != first.pixels
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2) == (0, "", "")
+
+
+@pytest.mark.parametrize("how", ["key", "button", "eleventh motion"])
+def test_input_ends_it_with_0(sway, savers, how):
+    sway.output("HEADLESS-1", 640, 480, 0, 0)
+    saver = savers([], sway.env)
+    time.sleep(1)
+    assert saver.running()
+    if how == "key":
+        sway.key("a")
+    elif how == "button":
+        sway.pointer("click")
+    else:
+        sway.pointer("move", 10)
+        time.sleep(0.5)
+        assert saver.running(), "the tenth motion ended it"
+        sway.pointer("move", 1)
+    assert saver.end(timeout=3) == (0, "", "")
+
+
+@pytest.mark.parametrize("stop", [signal.SIGTERM, signal.SIGINT])
+def test_a_stop_signal_ends_it_with_0_at_once(sway, savers, stop):
+    sway.output("HEADLESS-1", 640, 480, 0, 0)
+    saver = savers(["--delay", "10000000"], sway.env)
+    time.sleep(1)
+    started = time.monotonic()
+    saver.process.send_signal(stop)
+    assert saver.end(timeout=2) == (0, "", "")
+    assert time.monotonic() - started < 1
+
+
+def test_swayidle_starts_it_when_idle(sway, tmp_path):
+    """swayidle runs the command through sh; a key ends the program and resumes."""
+    sway.output("HEADLESS-1", 640, 480, 0, 0)
+    marker = tmp_path / "ended"
+    command = f"{program()}; echo $? > {marker}"
+    idle = subprocess.Popen(["swayidle", "-w", "timeout", "2", command], env=sway.env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    try:
+        shot = wait_for(lambda: len(sway.shot("HEADLESS-1").lit()) > 200 and sway.shot("HEADLESS-1"),
+                        timeout=8 * TIMEOUT / 10)
+        assert shot, "nothing drawn after two idle seconds"
+        covered(sway, "HEADLESS-1", 640, 480)
+        # Ended by a key (the key tests check that one key is enough).
+        for _ in range(3):
+            sway.key("a")
+            if wait_for(marker.exists, timeout=2):
+                break
+        assert wait_for(lambda: marker.exists() and marker.read_text().strip() == "0"), \
+            marker.exists() and marker.read_text()
+    finally:
+        os.killpg(idle.pid, signal.SIGKILL)
+        idle.wait()
+
+
+def test_window_makes_one_resizable_window(sway, savers):
+    sway.output("HEADLESS-1", 640, 480, 0, 0)
+    sway.add_output(800, 600, 640, 0)
+    saver = savers(["--window", "--stars", "300"], sway.env)
+    windows = wait_for(lambda: cosmara_windows(sway.tree()))
+    assert len(windows) == 1 and windows[0]["fullscreen_mode"] == 0, windows
+    # sway tiles it over its whole workspace; a new size reaches the field.
+    sway.msg("output", "HEADLESS-1", "mode", "800x600", "position", 0, 0)
+    time.sleep(1)
+    assert saver.running()
+    shot = sway.shot("HEADLESS-1")
+    assert len(shot.lit()) > 50
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2) == (0, "", "")
+
+
+def refused(args, env):
+    result = subprocess.run([str(program())] + args, env=env, capture_output=True, text=True, timeout=TIMEOUT)
+    return result.returncode, result.stdout, result.stderr
+
+
+def test_no_compositor_gives_one_line_and_1():
+    with tempfile.TemporaryDirectory() as empty:
+        env = dict(os.environ, XDG_RUNTIME_DIR=empty, WAYLAND_DISPLAY="wayland-9")
+        code, out, err = refused([], env)
+    assert (code, out) == (1, "")
+    assert err == 'cosmara-wayland: cannot connect to a Wayland compositor at "wayland-9"\n'
+
+
+@pytest.mark.parametrize("args, reason", [
+    (["--bogus"], 'unknown option "--bogus"'),
+    (["--root"], 'unknown option "--root"'),
+    (["--stars", "1000001"], "Cannot show 1000001 stars: the number must be from 0 to 1000000"),
+    (["--delay", "x"], 'delay "x" must be a number of microseconds from 0 to 10000000'),
+])
+def test_a_bad_option_gives_its_reason_and_1(args, reason):
+    code, out, err = refused(args, dict(os.environ))
+    assert (code, out) == (1, "")
+    first, usage = err.split("\n", 1)
+    assert first == "cosmara-wayland: " + reason
+    assert usage.startswith("Usage: cosmara-wayland [options]\n")
+
+
+def test_help_lists_its_options():
+    code, out, err = refused(["--help"], dict(os.environ))
+    assert (code, err) == (0, "")
+    for option in ["--window", "--delay", "--stars", "--color, --no-color", "--rotate, --no-rotate", "--fps",
+                   "--help"]:
+        assert "  " + option in out
+    assert "--root" not in out and "--shm" not in out
