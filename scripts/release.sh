@@ -77,21 +77,15 @@ for preset in linux linux-arm64; do
   cp "${debs[@]}" "$out/"
 done
 
-# The web edition is built where the tree has it: its static folder is what the preset
-# installs.
+# The web edition is built where the tree has it: its web_archive target packs the static
+# folder's files at the archive's top level.
 web_note="There is no web edition in this tree."
 if cmake --list-presets 2>/dev/null | grep -q '"web"'; then
   step "building the web edition"
   cmake --preset web >/dev/null
-  cmake --build --preset web -j2
-  cmake --install build/web --prefix "$work/$name-web" >/dev/null
-  if [ -n "$(ls -A "$work/$name-web" 2>/dev/null)" ]; then
-    (cd "$work" && python3 -m zipfile -c "$out/$name-web.zip" "$name-web")
-    web_note="$name-web.zip is the web edition: unpack it and serve the folder as static files."
-  else
-    echo "release.sh: the web preset installed nothing" >&2
-    exit 1
-  fi
+  cmake --build --preset web -j2 --target web_archive
+  cp build/web/cosmara-xe-web-"$version".zip "$out/$name-web.zip"
+  web_note="$name-web.zip is the web edition: unpack it and serve its files as a static folder."
 fi
 
 {

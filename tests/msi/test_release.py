@@ -2,6 +2,7 @@
 signatures where a certificate was given (a throwaway one here), none where not."""
 import os
 import subprocess
+import zipfile
 
 import pytest
 
@@ -28,6 +29,8 @@ def check_folder(names, folder):
     expected = WINDOWS + DEBS + ["RELEASE.txt", "SHA256SUMS"]
     if has_web_preset():
         expected.append(f"Cosmara-XE-{VERSION}-web.zip")
+        with zipfile.ZipFile(folder / f"Cosmara-XE-{VERSION}-web.zip") as web:
+            assert sorted(web.namelist()) == ["cosmara.ico", "cosmara.js", "cosmara.wasm", "index.html"]
     assert names == sorted(expected)
     sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=folder, capture_output=True, text=True)
     assert sums.returncode == 0, sums.stdout + sums.stderr
