@@ -1,7 +1,7 @@
 #pragma once
 // A top-level window built from its design: the properties a designer's form
 // file holds, the form's events, and the images and timers it owns.
-#include "ui/Win32.h"
+#include "system/Win32.h"
 
 #include <memory>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include "ui/ImageControl.h"
 #include "ui/Controls.h"
-#include "ui/ScopedGdi.h"
+#include "graphics/ScopedGdi_win.h"
 #include "ui/Timer.h"
 
 enum TFormBorderStyle { bsNone, bsSizeable, bsDialog };
@@ -101,12 +101,14 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
 
+    // The images, then the form's colour around them.
+    void Paint(HDC dc) override;
+    TCursor CursorAt(int x, int y) const override;
+
 private:
-    void Paint();
     void AlignImages(int clientWidth, int clientHeight);
     void KeyDown(TMessage& message);
     void MouseMessage(const TMessage& message);
-    bool SetImageCursor(const TMessage& message);
     TImageControl* ImageAt(int x, int y) const;
     HBRUSH BackgroundBrush();
     void SizeClientArea(int width, int height);

@@ -4,7 +4,7 @@
 // procedure hands to the timer. Windows keeps at most one
 // WM_TIMER waiting per timer, so a slow tick delays the next one instead of
 // letting them pile up.
-#include <windows.h>
+#include "system/Win32.h"
 
 #include "system/Classes.h"
 

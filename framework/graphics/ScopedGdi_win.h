@@ -1,9 +1,13 @@
 #pragma once
 // Paired GDI calls as scope objects, so nothing leaks on any path, an
-// exception's included.
-#include <windows.h>
+// exception's included. Windows only and header only, free of the rest of
+// the library: the class library, the test driver and the floor program all
+// pair their calls with these. None can be copied (a copy would free twice).
+#include "system/Win32.h"
 
-// Owns a GDI object (brush, pen, font, bitmap) and deletes it.
+#include <commctrl.h>
+
+// Owns a GDI object (brush, pen, font, bitmap, region) and deletes it.
 template <class THandle>
 class TGdiObject {
 public:
@@ -24,6 +28,33 @@ public:
 
 private:
     THandle FHandle = nullptr;
+};
+
+// ImageList_Create ... ImageList_Destroy.
+class TOwnedImageList {
+public:
+    TOwnedImageList() = default;
+    explicit TOwnedImageList(HIMAGELIST list) : FList(list) {}
+    ~TOwnedImageList() { Reset(); }
+    TOwnedImageList(const TOwnedImageList&) = delete;
+    TOwnedImageList& operator=(const TOwnedImageList&) = delete;
+
+    HIMAGELIST Get() const { return FList; }
+    // Hands the list over to the caller, who destroys it.
+    HIMAGELIST Release()
+    {
+        HIMAGELIST list = FList;
+        FList = nullptr;
+        return list;
+    }
+    void Reset(HIMAGELIST list = nullptr)
+    {
+        if (FList) (void)ImageList_Destroy(FList);
+        FList = list;
+    }
+
+private:
+    HIMAGELIST FList = nullptr;
 };
 
 // GetDC ... ReleaseDC of a window, or of the screen for a null window.
