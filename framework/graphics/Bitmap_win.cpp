@@ -80,7 +80,7 @@ void* TCanvas::Handle()
 {
     // Whoever draws through the handle draws with GDI.
     FGdiPending = true;
-    ++FDrawings;
+    ++FDrawingCount;
     return FBitmap.DC();
 }
 

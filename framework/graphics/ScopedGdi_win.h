@@ -7,55 +7,51 @@
 
 #include <commctrl.h>
 
-// Owns a GDI object (brush, pen, font, bitmap, region) and deletes it.
-template <class THandle>
-class TGdiObject {
+// Owns a handle and frees it with TFree at the end of the scope or when
+// replaced.
+template <class THandle, class TFree>
+class TOwned {
 public:
-    TGdiObject() = default;
-    explicit TGdiObject(THandle handle) : FHandle(handle) {}
-    ~TGdiObject() { Reset(); }
-    TGdiObject(const TGdiObject&) = delete;
-    TGdiObject& operator=(const TGdiObject&) = delete;
+    TOwned() = default;
+    explicit TOwned(THandle handle) : FHandle(handle) {}
+    ~TOwned() { Reset(); }
+    TOwned(const TOwned&) = delete;
+    TOwned& operator=(const TOwned&) = delete;
 
     THandle Get() const { return FHandle; }
     void Reset(THandle handle = nullptr)
     {
-        // Fails only for an object still selected into a DC, which none of
-        // ours is when it is replaced.
-        if (FHandle) (void)DeleteObject(FHandle);
+        if (FHandle) TFree()(FHandle);
         FHandle = handle;
+    }
+    // Hands the handle over to the caller, who frees it.
+    THandle Release()
+    {
+        THandle handle = FHandle;
+        FHandle = nullptr;
+        return handle;
     }
 
 private:
     THandle FHandle = nullptr;
 };
 
-// ImageList_Create ... ImageList_Destroy.
-class TOwnedImageList {
-public:
-    TOwnedImageList() = default;
-    explicit TOwnedImageList(HIMAGELIST list) : FList(list) {}
-    ~TOwnedImageList() { Reset(); }
-    TOwnedImageList(const TOwnedImageList&) = delete;
-    TOwnedImageList& operator=(const TOwnedImageList&) = delete;
-
-    HIMAGELIST Get() const { return FList; }
-    // Hands the list over to the caller, who destroys it.
-    HIMAGELIST Release()
-    {
-        HIMAGELIST list = FList;
-        FList = nullptr;
-        return list;
-    }
-    void Reset(HIMAGELIST list = nullptr)
-    {
-        if (FList) (void)ImageList_Destroy(FList);
-        FList = list;
-    }
-
-private:
-    HIMAGELIST FList = nullptr;
+struct TDeleteObject {
+    // Fails only for an object still selected into a DC, which none of ours
+    // is when it is freed.
+    void operator()(HGDIOBJ object) const { (void)DeleteObject(object); }
 };
+
+struct TDestroyImageList {
+    void operator()(HIMAGELIST list) const { (void)ImageList_Destroy(list); }
+};
+
+// A GDI object (brush, pen, font, bitmap, region), deleted at the end.
+template <class THandle>
+using TGdiObject = TOwned<THandle, TDeleteObject>;
+
+// ImageList_Create ... ImageList_Destroy.
+using TOwnedImageList = TOwned<HIMAGELIST, TDestroyImageList>;
 
 // GetDC ... ReleaseDC of a window, or of the screen for a null window.
 class TWindowDC {
