@@ -8,7 +8,9 @@
 #include "Canvas.h"
 #include "Surface.h"
 
-enum TPixelFormat { pfDevice, pf24bit, pf32bit };
+// The design asks for pf32bit before it writes rows; pfDevice is what a bitmap
+// says until then.
+enum TPixelFormat { pfDevice, pf32bit };
 
 // The platform's part of a bitmap: its pixel memory and whatever the platform
 // keeps around it. Defined, made and freed in Bitmap_<platform>.cpp.

@@ -60,7 +60,7 @@ public:
     void SetVisible(bool visible);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
-    // Closing the main form ends the application; any other form hides.
+    // Closing the host's main form ends the program; any other form hides.
     void Close();
 
     TNotifyEvent OnCreate;

@@ -19,6 +19,7 @@ public:
 
     void SetInterval(unsigned milliseconds);
     void SetEnabled(bool enabled);
+    // An exception from it goes to the owner's host.
     TNotifyEvent OnTimer;
 
     // Starts or stops the Windows timer to match the settings; the owner calls
