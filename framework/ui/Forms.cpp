@@ -168,23 +168,17 @@ void TForm::SetCaption(const std::wstring& caption)
     if (FHandle) CheckOS(SetWindowTextW(FHandle, FCaption.c_str()), "SetWindowTextW");
 }
 
-int TForm::Left() const
+POINT TForm::Place() const
 {
-    if (!FHandle) return FLeft;
     RECT rect;
-    if (!GetWindowRect(FHandle, &rect)) return FLeft;
+    if (!FHandle || !GetWindowRect(FHandle, &rect)) return {FLeft, FTop};
     if (FParentWindow) (void)MapWindowPoints(nullptr, FParentWindow, reinterpret_cast<POINT*>(&rect), 2);
-    return rect.left;
+    return {rect.left, rect.top};
 }
 
-int TForm::Top() const
-{
-    if (!FHandle) return FTop;
-    RECT rect;
-    if (!GetWindowRect(FHandle, &rect)) return FTop;
-    if (FParentWindow) (void)MapWindowPoints(nullptr, FParentWindow, reinterpret_cast<POINT*>(&rect), 2);
-    return rect.top;
-}
+int TForm::Left() const { return Place().x; }
+
+int TForm::Top() const { return Place().y; }
 
 void TForm::SetLeft(int left)
 {

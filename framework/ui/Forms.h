@@ -112,6 +112,9 @@ private:
     TImageControl* ImageAt(int x, int y) const;
     HBRUSH BackgroundBrush();
     void SizeClientArea(int width, int height);
+    // Where the window is, in its parent's coordinates or the screen's; the
+    // designed place while there is no window.
+    POINT Place() const;
     int Scale(int value) const;
     void ActivateControl(bool active);
 
