@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "system/Win32.h"
 
 #include <string>
 
@@ -49,16 +49,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             break;
         }
         Application->Run();
-    } catch (const Exception& exception) {
-        Application->ShowException(exception);
     } catch (...) {
-        // Whatever else escaped is shown as the class library shows an
-        // exception without a message: a box with no text.
-        try {
-            throw Exception(L"");
-        } catch (const Exception& exception) {
-            Application->ShowException(exception);
-        }
+        // The last catch: whatever escaped is shown as any handler's error.
+        Application->HandleException(nullptr);
     }
     return 0;
 }

@@ -38,7 +38,7 @@ void TStarField::SetSize(int width, int height)
 void TStarField::Resize(int width, int height)
 {
     SetSize(width, height);
-    const TStarPicture picture = Picture(TSurface{});
+    const TStarSpace picture = Picture(TSurface{});
     for (TStar& star : Stars) star.Respawn(picture);
 }
 
@@ -66,7 +66,7 @@ void TStarField::SetStarCount(int32_t count)
     // A failed allocation leaves the field empty.
     std::vector<TStar> stars;
     stars.reserve(size_t(count));
-    const TStarPicture picture = Picture(TSurface{});
+    const TStarSpace picture = Picture(TSurface{});
     for (int32_t i = 0; i < count; ++i) {
         stars.emplace_back(picture);
         stars.back().SetColored(Colored);

@@ -85,7 +85,7 @@ public:
     const std::vector<TStar>& GetStars() const { return Stars; }
 
 private:
-    TStarPicture Picture(const TSurface& surface) const { return TStarPicture(FWidth, FHeight, surface); }
+    TStarSpace Picture(const TSurface& surface) const { return TStarSpace(FWidth, FHeight, surface); }
 
     bool Colored = true;
     bool Rotating = true;

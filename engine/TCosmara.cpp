@@ -10,7 +10,7 @@
 #include "system/Paths.h"
 #include "system/SysUtils.h"
 
-TStarPicture StarPicture(TImage* image)
+TStarSpace StarSpaceOf(TImage* image)
 {
     TSurface surface;
     // Looking must not make a picture: the image's first canvas use sizes the
@@ -27,7 +27,7 @@ TStarPicture StarPicture(TImage* image)
         surface.Width = std::min(surface.Width, image->Width());
         surface.Height = std::min(surface.Height, image->Height());
     }
-    return TStarPicture(image->Width(), image->Height(), surface);
+    return TStarSpace(image->Width(), image->Height(), surface);
 }
 
 TCosmara::TCosmara(TImage* image) : TCosmara(image, ReadSettings()) {}
@@ -46,27 +46,27 @@ void TCosmara::Apply(const TSettings& settings)
     SetStarCount(settings.StarCount);
 }
 
-TSurface TCosmara::Surface()
+TSurface TCosmara::DrawingSurface()
 {
     // The first use of the canvas makes a picture of the image's size.
     TCanvas* canvas = Image->Canvas();
-    if (canvas->Drawings() != Drawings) Field.Invalidate();
+    if (canvas->DrawingCount() != DrawingCountSeen) Field.Invalidate();
     Field.SetSize(Image->Width(), Image->Height());
-    return StarPicture(Image).Surface;
+    return StarSpaceOf(Image).Surface;
 }
 
 void TCosmara::DrawFrame()
 {
-    const TChangedArea& changes = Field.DrawFrame(Surface());
-    Drawings = Image->Canvas()->Drawings();
+    const TChangedArea& changes = Field.DrawFrame(DrawingSurface());
+    DrawingCountSeen = Image->Canvas()->DrawingCount();
     // Once a frame, however many stars were painted.
     Image->PictureChanged(changes.Rects());
 }
 
 void TCosmara::DrawStars()
 {
-    Field.DrawStars(Surface());
-    Drawings = Image->Canvas()->Drawings();
+    Field.DrawStars(DrawingSurface());
+    DrawingCountSeen = Image->Canvas()->DrawingCount();
     const std::vector<TRect> all = {Image->ClientRect()};
     Image->PictureChanged(all);
 }
@@ -78,14 +78,14 @@ void TCosmara::Resize()
     // A size whose picture could not be made is not asked for again: its
     // error has been shown once, and the picture stays black (the bitmap is
     // empty) until the size changes.
-    if (width != UnmadeWidth || height != UnmadeHeight) {
-        UnmadeWidth = -1;
-        UnmadeHeight = -1;
+    if (width != RefusedWidth || height != RefusedHeight) {
+        RefusedWidth = -1;
+        RefusedHeight = -1;
         try {
             Image->Picture()->Bitmap()->SetSize(width, height);
         } catch (...) {
-            UnmadeWidth = width;
-            UnmadeHeight = height;
+            RefusedWidth = width;
+            RefusedHeight = height;
             throw;
         }
     }

@@ -11,7 +11,7 @@ class TImage;
 
 // What the stars of a field on `image` see of it now: the image's size, and
 // the pixels of its bitmap inside it (none while it has no picture).
-TStarPicture StarPicture(TImage* image);
+TStarSpace StarSpaceOf(TImage* image);
 
 class TCosmara {
 public:
@@ -50,13 +50,13 @@ private:
     void Apply(const TSettings& settings);
     // The image's picture as the field draws on it; notes when anybody but
     // the field drew there since its last frame.
-    TSurface Surface();
+    TSurface DrawingSurface();
 
     TImage* Image;
     TStarField Field;
     // The canvas's count of drawings when the field last drew.
-    uint32_t Drawings = 0;
+    uint32_t DrawingCountSeen = 0;
     // The last size the picture could not be made in, or -1.
-    int UnmadeWidth = -1;
-    int UnmadeHeight = -1;
+    int RefusedWidth = -1;
+    int RefusedHeight = -1;
 };

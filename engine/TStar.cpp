@@ -4,18 +4,18 @@
 
 #include "system/Random.h"
 
-TStarPicture::TStarPicture(int32_t width, int32_t height, const TSurface& surface)
+TStarSpace::TStarSpace(int32_t width, int32_t height, const TSurface& surface)
     : Width(width), Height(height), Diagonal2(int64_t(width) * width + int64_t(height) * height), Surface(surface)
 {
 }
 
-TStar::TStar(const TStarPicture& picture)
+TStar::TStar(const TStarSpace& picture)
 {
     Randomize();
     Respawn(picture);
 }
 
-void TStar::Respawn(const TStarPicture& picture)
+void TStar::Respawn(const TStarSpace& picture)
 {
     const int first = Random(256);
     const int second = Random(256);
@@ -42,7 +42,7 @@ void TStar::Respawn(const TStarPicture& picture)
     Y = Y0 = cy + int32_t(gy);
 }
 
-void TStar::Move(const TStarPicture& picture)
+void TStar::Move(const TStarSpace& picture)
 {
     // Each axis is truncated on its own: a heading close to an axis makes no
     // progress across it.
@@ -57,7 +57,7 @@ void TStar::Move(const TStarPicture& picture)
         Angle += 0.015;
 }
 
-TRect TStar::Paint(const TStarPicture& picture) const
+TRect TStar::Paint(const TStarSpace& picture) const
 {
     const int64_t dx = int64_t(X) - X0;
     const int64_t dy = int64_t(Y) - Y0;
@@ -83,7 +83,7 @@ TRect TStar::Paint(const TStarPicture& picture) const
     return Rect(X, Y, X + 1, Y + 1);
 }
 
-void TStar::DrawAll(TStar* first, TStar* last, const TStarPicture& picture, TRect* painted)
+void TStar::DrawAll(TStar* first, TStar* last, const TStarSpace& picture, TRect* painted)
 {
     for (TStar* star = first; star != last; ++star, ++painted) {
         *painted = star->Paint(picture);

@@ -9,8 +9,8 @@
 // frame rather than once for every star. Its size bounds their flight and
 // scales their discs; the surface takes their pixels and may be smaller (a
 // window's picture not yet resized) or have none.
-struct TStarPicture {
-    TStarPicture(int32_t width, int32_t height, const TSurface& surface = TSurface{});
+struct TStarSpace {
+    TStarSpace(int32_t width, int32_t height, const TSurface& surface = TSurface{});
 
     int32_t Width = 0;
     int32_t Height = 0;
@@ -24,15 +24,15 @@ class TStar {
 public:
     // Re-seeds the colour generator from the clock, then gives the star its
     // birth point in `picture`.
-    explicit TStar(const TStarPicture& picture);
+    explicit TStar(const TStarSpace& picture);
 
-    void Respawn(const TStarPicture& picture);
-    void Move(const TStarPicture& picture);
+    void Respawn(const TStarSpace& picture);
+    void Move(const TStarSpace& picture);
     // Paints the star where it is and returns the pixels it covered, inside
     // the surface (empty when none).
-    TRect Paint(const TStarPicture& picture) const;
+    TRect Paint(const TStarSpace& picture) const;
     // Paints, then moves.
-    void Draw(const TStarPicture& picture)
+    void Draw(const TStarSpace& picture)
     {
         (void)Paint(picture);
         Move(picture);
@@ -55,7 +55,7 @@ public:
     // Draw on every star from `first` to before `last`, in that order, each
     // star's painted pixels going to `painted` (one rectangle a star): a
     // frame's loop, beside Draw so that the two compile as one.
-    static void DrawAll(TStar* first, TStar* last, const TStarPicture& picture, TRect* painted);
+    static void DrawAll(TStar* first, TStar* last, const TStarSpace& picture, TRect* painted);
 
 private:
     bool Colored = false;

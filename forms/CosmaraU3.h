@@ -3,7 +3,7 @@
 // over it in the language of the flag button that is down, check boxes for
 // colour and rotation, a track bar for the number of stars, OK and Cancel.
 // The window in front when it opened takes no input while it is open.
-#include <windows.h>
+#include "system/Win32.h"
 
 #include <memory>
 #include <string>

@@ -2,12 +2,14 @@
 // that every 40 ms clears a 1920 x 1080 32-bit bitmap with memset and shows it with one
 // blit, which is the least any frame of the saver must do. It ends on a key or after the
 // number of seconds given, and prints how many frames it showed and over how long.
-#include <windows.h>
+#include "system/Win32.h"
 
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 
+#include "graphics/ScopedGdi_win.h"
 #include "graphics/TopDownDib_win.h"
 
 namespace {
@@ -17,10 +19,12 @@ constexpr int Height = 1080;
 constexpr UINT_PTR FrameTimer = 1;
 constexpr UINT_PTR EndTimer = 2;
 
+// Declared in the order they are made: they go in reverse, the selection
+// undone before the section is deleted, the DC last.
 struct Floor {
-  HDC Memory = nullptr;
-  HBITMAP Section = nullptr;
-  HGDIOBJ Previous = nullptr;
+  TMemoryDC Memory{nullptr};
+  TGdiObject<HBITMAP> Section;
+  std::optional<TSelection> Selected;
   uint32_t* Bits = nullptr;
   long Frames = 0;
   DWORD FirstFrame = 0;
@@ -44,11 +48,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   case WM_ERASEBKGND:
     return 1;
   case WM_PAINT: {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    if (dc) {
-      (void)BitBlt(dc, 0, 0, Width, Height, floor.Memory, 0, 0, SRCCOPY);
-      EndPaint(window, &paint);
+    TPaintScope paint(window);
+    if (paint.DC()) {
+      (void)BitBlt(paint.DC(), 0, 0, Width, Height, floor.Memory.DC(), 0, 0, SRCCOPY);
       DWORD now = GetTickCount();
       if (floor.Frames++ == 0)
         floor.FirstFrame = now;
@@ -72,24 +74,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 bool MakeBitmap(Floor& floor)
 {
-  floor.Memory = CreateCompatibleDC(nullptr);
-  if (!floor.Memory)
+  if (!floor.Memory.DC())
     return false;
-  floor.Section = CreateTopDownDib(Width, Height, &floor.Bits);
-  if (!floor.Section)
+  floor.Section.Reset(CreateTopDownDib(Width, Height, &floor.Bits));
+  if (!floor.Section.Get())
     return false;
-  floor.Previous = SelectObject(floor.Memory, floor.Section);
-  return floor.Previous != nullptr;
-}
-
-void FreeBitmap(Floor& floor)
-{
-  if (floor.Previous)
-    (void)SelectObject(floor.Memory, floor.Previous);
-  if (floor.Section)
-    (void)DeleteObject(floor.Section);
-  if (floor.Memory)
-    (void)DeleteDC(floor.Memory);
+  floor.Selected.emplace(floor.Memory.DC(), floor.Section.Get());
+  return floor.Selected->Selected();
 }
 
 int Run(HINSTANCE instance, DWORD seconds)
@@ -97,7 +88,6 @@ int Run(HINSTANCE instance, DWORD seconds)
   Floor floor;
   TheFloor = &floor;
   if (!MakeBitmap(floor)) {
-    FreeBitmap(floor);
     std::fputs("cannot make the bitmap\n", stderr);
     return 1;
   }
@@ -112,7 +102,6 @@ int Run(HINSTANCE instance, DWORD seconds)
                              nullptr, nullptr, instance, nullptr);
   if (!window || !SetTimer(window, FrameTimer, 40, nullptr) ||
       (seconds > 0 && !SetTimer(window, EndTimer, seconds * 1000, nullptr))) {
-    FreeBitmap(floor);
     std::fputs("cannot make the window or its timers\n", stderr);
     return 1;
   }
@@ -122,7 +111,6 @@ int Run(HINSTANCE instance, DWORD seconds)
     (void)TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  FreeBitmap(floor);
   std::printf("frames %ld over %lu ms\n", floor.Frames, static_cast<unsigned long>(floor.LastFrame - floor.FirstFrame));
   return 0;
 }

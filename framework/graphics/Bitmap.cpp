@@ -22,5 +22,6 @@ void TBitmap::SetSize(int width, int height)
 uint32_t* TBitmap::ScanLine(int row)
 {
     if (row < 0 || row >= FHeight || !FPixels) throw EInvalidGraphicOperation(L"Scan line index out of range");
-    return Row(row);
+    FCanvas.FlushGdi();
+    return FPixels + size_t(row) * size_t(FWidth);
 }

@@ -8,7 +8,9 @@
 #include "Canvas.h"
 #include "Surface.h"
 
-enum TPixelFormat { pfDevice, pf24bit, pf32bit };
+// The design asks for pf32bit before it writes rows; pfDevice is what a bitmap
+// says until then.
+enum TPixelFormat { pfDevice, pf32bit };
 
 // The platform's part of a bitmap: its pixel memory and whatever the platform
 // keeps around it. Defined, made and freed in Bitmap_<platform>.cpp.
@@ -36,14 +38,8 @@ public:
     void SetPixelFormat(TPixelFormat format) { FPixelFormat = format; }
 
     // Row `row`, 0 at the top; raises EInvalidGraphicOperation out of range.
+    // The design's row access; the program itself draws through Surface().
     uint32_t* ScanLine(int row);
-    // The same without a range check, for callers that have checked. The
-    // rows follow one another: row y starts Width() pixels after row y - 1.
-    uint32_t* Row(int row)
-    {
-        FCanvas.FlushGdi();
-        return FPixels + size_t(row) * size_t(FWidth);
-    }
 
     // The pixels for drawing on them directly, after GDI's queued work;
     // valid while the bitmap keeps its size.

@@ -1,24 +1,26 @@
 // The Windows platform part: pixels in a DIB section, a memory DC made when
 // GDI is first asked to draw, and the canvas's font selected into that DC.
-#include <windows.h>
-// <windows.h> maps TextOut to TextOutW; the canvas's own TextOut keeps its name.
-#undef TextOut
+#include "system/Win32.h"
 
+#include <optional>
 #include <string>
 
 #include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
+#include "graphics/ScopedGdi_win.h"
 #include "graphics/TopDownDib_win.h"
 #include "system/Exceptions.h"
 
+// Declared in the order they are made and undone in reverse: the selections
+// first, so that the font and the section are free to be deleted, the device
+// context last.
 struct TBitmapMemory {
-    HBITMAP Section = nullptr;
-    HDC DC = nullptr;
-    HGDIOBJ OldBitmap = nullptr; // what the DC held before the section
-    // The canvas's font, made for the settings below, and what the DC held
-    // before it.
-    HFONT Font = nullptr;
-    HGDIOBJ OldFont = nullptr;
+    std::optional<TMemoryDC> DC;
+    TGdiObject<HBITMAP> Section;
+    // The canvas's font, made for the settings below.
+    TGdiObject<HFONT> Font;
+    std::optional<TSelection> SectionSelected;
+    std::optional<TSelection> FontSelected;
     std::wstring FontName;
     int FontSize = 0;
     TFontStyles FontStyle = 0;
@@ -27,31 +29,19 @@ struct TBitmapMemory {
 namespace {
 void ReleaseFont(TBitmapMemory& memory)
 {
-    if (!memory.Font) return;
-    if (memory.OldFont) (void)SelectObject(memory.DC, memory.OldFont);
-    (void)DeleteObject(memory.Font);
-    memory.Font = nullptr;
-    memory.OldFont = nullptr;
+    memory.FontSelected.reset();
+    memory.Font.Reset();
 }
 
 // The canvas's font stays selected; only the pixels change hands.
 void ReleaseSection(TBitmapMemory& memory)
 {
-    if (memory.DC && memory.OldBitmap) (void)SelectObject(memory.DC, memory.OldBitmap);
-    memory.OldBitmap = nullptr;
-    if (memory.Section) (void)DeleteObject(memory.Section);
-    memory.Section = nullptr;
+    memory.SectionSelected.reset();
+    memory.Section.Reset();
 }
 } // namespace
 
-void TBitmapMemoryFree::operator()(TBitmapMemory* memory) const
-{
-    // The font and the pixels leave the device context before the context goes.
-    ReleaseFont(*memory);
-    ReleaseSection(*memory);
-    if (memory->DC) (void)DeleteDC(memory->DC);
-    delete memory;
-}
+void TBitmapMemoryFree::operator()(TBitmapMemory* memory) const { delete memory; }
 
 void TBitmap::Allocate(int width, int height)
 {
@@ -61,9 +51,9 @@ void TBitmap::Allocate(int width, int height)
     if (!section)
         throw EOutOfResources(L"Not enough memory for a bitmap of " + std::to_wstring(width) + L" x " +
                               std::to_wstring(height) + L" pixels");
-    FMemory->Section = section;
+    FMemory->Section.Reset(section);
     FPixels = bits;
-    if (FMemory->DC) FMemory->OldBitmap = SelectObject(FMemory->DC, section);
+    if (FMemory->DC) FMemory->SectionSelected.emplace(FMemory->DC->DC(), section);
 }
 
 void TBitmap::Release()
@@ -76,19 +66,21 @@ void* TBitmap::DC()
 {
     if (!FMemory) FMemory.reset(new TBitmapMemory);
     if (!FMemory->DC) {
-        HDC dc = CreateCompatibleDC(nullptr);
-        CheckOS(dc != nullptr, "CreateCompatibleDC");
-        FMemory->DC = dc;
-        if (FMemory->Section) FMemory->OldBitmap = SelectObject(dc, FMemory->Section);
+        FMemory->DC.emplace(nullptr);
+        if (!FMemory->DC->DC()) {
+            FMemory->DC.reset();
+            CheckOS(false, "CreateCompatibleDC");
+        }
+        if (FMemory->Section.Get()) FMemory->SectionSelected.emplace(FMemory->DC->DC(), FMemory->Section.Get());
     }
-    return FMemory->DC;
+    return FMemory->DC->DC();
 }
 
 void* TCanvas::Handle()
 {
     // Whoever draws through the handle draws with GDI.
     FGdiPending = true;
-    ++FDrawings;
+    ++FDrawingCount;
     return FBitmap.DC();
 }
 
@@ -98,7 +90,7 @@ void TCanvas::TextOut(int x, int y, const std::wstring& text)
     TBitmapMemory& memory = *FBitmap.FMemory;
     // A font is made only when its settings change: the dialog repaints the
     // same few fonts many times a second.
-    if (!memory.Font || memory.FontName != Font.Name || memory.FontSize != Font.Size ||
+    if (!memory.Font.Get() || memory.FontName != Font.Name || memory.FontSize != Font.Size ||
         memory.FontStyle != Font.Style) {
         ReleaseFont(memory);
         LOGFONTW lf = {};
@@ -112,8 +104,8 @@ void TCanvas::TextOut(int x, int y, const std::wstring& text)
         lstrcpynW(lf.lfFaceName, Font.Name.c_str(), LF_FACESIZE);
         HFONT font = CreateFontIndirectW(&lf);
         if (!font) return; // nothing to draw with; the next call tries again
-        memory.Font = font;
-        memory.OldFont = SelectObject(dc, font);
+        memory.Font.Reset(font);
+        memory.FontSelected.emplace(dc, font);
         memory.FontName = Font.Name;
         memory.FontSize = Font.Size;
         memory.FontStyle = Font.Style;

@@ -14,6 +14,7 @@ struct TBrush {
     TColor Color = clWhite;
 };
 
+// The design outlines a star's disc in Pen.Color.
 struct TPen {
     TColor Color = clBlack;
 };
@@ -50,7 +51,7 @@ public:
     void* Handle();
     // Text in Font at (x, y) through GDI on Windows; natively nothing is
     // drawn. Windows code must not see the TextOut macro of <windows.h>, which
-    // would rename this call (framework/ui/Win32.h undoes it).
+    // would rename this call (framework/system/Win32.h undoes it).
     void TextOut(int x, int y, const std::wstring& text);
 
     // Called after every change made through the canvas; the image that shows
@@ -66,17 +67,17 @@ public:
     // Goes up with every drawing through the canvas and every use of its
     // handle: code that draws on the pixels itself learns from it that
     // somebody else drew on them too.
-    uint32_t Drawings() const { return FDrawings; }
+    uint32_t DrawingCount() const { return FDrawingCount; }
 
 private:
     void Changed()
     {
-        ++FDrawings;
+        ++FDrawingCount;
         if (OnChange) OnChange();
     }
     void FlushGdiNow();
 
     TBitmap& FBitmap;
     bool FGdiPending = false;
-    uint32_t FDrawings = 0;
+    uint32_t FDrawingCount = 0;
 };

@@ -92,10 +92,3 @@ void TChangedArea::Finish()
         EndingAbove.swap(EndingHere);
     }
 }
-
-int64_t TChangedArea::Area() const
-{
-    int64_t area = 0;
-    for (const TRect& r : FRects) area += int64_t(r.Width()) * r.Height();
-    return area;
-}

@@ -36,8 +36,6 @@ public:
     // Rectangles that together hold every changed pixel and lie inside the
     // picture, none overlapping another. Valid until the next Begin.
     const std::vector<TRect>& Rects() const { return FRects; }
-    // The pixels in Rects().
-    int64_t Area() const;
 
 private:
     void MarkTiles(const TRect& r);

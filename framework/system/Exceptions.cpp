@@ -1,82 +1,48 @@
 #include "system/Exceptions.h"
 
-#include "system/SysUtils.h"
+#include "system/Platform.h"
 
 Exception::Exception(std::wstring message) : FMessage(std::move(message)), FNarrow(ToUtf8(FMessage)) {}
 
+namespace {
+std::wstring OSErrorMessage(unsigned long code, const std::string& call)
+{
+    if (code == 0) return (call.empty() ? std::wstring(L"A system call") : FromUtf8(call)) + L" failed";
+    return L"System Error.  Code: " + std::to_wstring(code) + L".\r\n" + platform::ErrorText(code);
+}
+} // namespace
+
 EOSError::EOSError(unsigned long code, std::string failedCall)
-    : Exception(L"System Error.  Code: " + IntToStr(code) + L".\r\n" + SysErrorMessage(code)), FCode(code),
-      FFailedCall(std::move(failedCall))
+    : Exception(OSErrorMessage(code, failedCall)), FCode(code), FFailedCall(std::move(failedCall)),
+      FWhat(code == 0 || FFailedCall.empty() ? Exception::what() : FFailedCall + ": " + Exception::what())
 {
 }
 
 void CheckOS(bool succeeded, const char* call)
 {
-    if (!succeeded) throw EOSError(LastOSError(), call);
+    if (!succeeded) throw EOSError(platform::LastError(), call);
+}
+
+void CheckSucceeded(bool succeeded, const char* call)
+{
+    if (!succeeded) throw EOSError(0, call);
+}
+
+Exception ExceptionBeingHandled()
+{
+    try {
+        throw;
+    } catch (const Exception& exception) {
+        return exception;
+    } catch (const std::exception& error) {
+        return Exception(FromUtf8(error.what()));
+    } catch (...) {
+        return Exception(L"");
+    }
 }
 
 std::wstring MessageForDisplay(const std::wstring& message)
 {
     if (!message.empty() && message.back() > L'.') return message + L".";
     return message;
-}
-
-std::string ToUtf8(const std::wstring& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = uint32_t(text[i]);
-        // A UTF-16 surrogate pair (Windows) makes one code point.
-        if (sizeof(wchar_t) == 2 && c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-            uint32_t low = uint32_t(text[i + 1]);
-            if (low >= 0xDC00 && low < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::wstring FromUtf8(const std::string& text)
-{
-    std::wstring out;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        uint32_t c;
-        size_t extra;
-        if (b < 0x80) { c = b; extra = 0; }
-        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-        else { c = 0xFFFD; extra = 0; }
-        ++i;
-        for (size_t k = 0; k < extra; ++k, ++i) {
-            if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) { c = 0xFFFD; break; }
-            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        }
-        if (sizeof(wchar_t) == 2 && c >= 0x10000) {
-            c -= 0x10000;
-            out += wchar_t(0xD800 + (c >> 10));
-            out += wchar_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += wchar_t(c);
-        }
-    }
-    return out;
 }

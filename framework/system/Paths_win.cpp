@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "system/Win32.h"
 #include <shlobj.h>
 
 #include "system/Paths.h"

@@ -12,6 +12,13 @@ constexpr intptr_t kNoFile = -1;
 std::wstring CommandLine();
 uint32_t ClockSeed();
 
+// What SysUtils offers under the design's names (FileExists, ExpandFileName,
+// SysErrorMessage, LastOSError), and the exceptions use below it.
+bool FileExists(const std::wstring& name); // links followed; a directory does not count
+std::wstring FullPath(const std::wstring& name);
+std::wstring ErrorText(unsigned long code); // no trailing line break
+unsigned long LastError();                 // GetLastError() or errno
+
 // File primitives; a failure returns kNoFile / false and leaves the reason in
 // LastOSError().
 intptr_t OpenRead(const std::wstring& name);

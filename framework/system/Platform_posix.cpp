@@ -7,15 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "system/Exceptions.h"
+#include "system/Utf8.h"
 #include "system/Platform.h"
-#include "system/SysUtils.h"
 
 namespace {
 std::string Native(const std::wstring& name) { return ToUtf8(name); }
 } // namespace
 
-std::wstring ProcessCommandLine() { return platform::CommandLine(); }
+namespace platform {
 
 bool FileExists(const std::wstring& name)
 {
@@ -23,7 +22,7 @@ bool FileExists(const std::wstring& name)
     return stat(Native(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::wstring ExpandFileName(const std::wstring& name)
+std::wstring FullPath(const std::wstring& name)
 {
     if (!name.empty() && name[0] == L'/') return name;
     char buffer[PATH_MAX];
@@ -31,11 +30,10 @@ std::wstring ExpandFileName(const std::wstring& name)
     return FromUtf8(buffer) + L"/" + name;
 }
 
-std::wstring SysErrorMessage(unsigned long code) { return FromUtf8(std::strerror(int(code))); }
+std::wstring ErrorText(unsigned long code) { return FromUtf8(std::strerror(int(code))); }
 
-unsigned long LastOSError() { return static_cast<unsigned long>(errno); }
+unsigned long LastError() { return static_cast<unsigned long>(errno); }
 
-namespace platform {
 
 // The native build has no process command line of its own to offer; the
 // program that needs one sets it.

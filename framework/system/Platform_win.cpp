@@ -1,10 +1,8 @@
-#include <windows.h>
+#include "system/Win32.h"
 
-#include "system/Exceptions.h"
 #include "system/Platform.h"
-#include "system/SysUtils.h"
 
-std::wstring ProcessCommandLine() { return platform::CommandLine(); }
+namespace platform {
 
 bool FileExists(const std::wstring& name)
 {
@@ -21,7 +19,7 @@ bool FileExists(const std::wstring& name)
     return isFile;
 }
 
-std::wstring ExpandFileName(const std::wstring& name)
+std::wstring FullPath(const std::wstring& name)
 {
     DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return name;
@@ -32,7 +30,7 @@ std::wstring ExpandFileName(const std::wstring& name)
     return full;
 }
 
-std::wstring SysErrorMessage(unsigned long code)
+std::wstring ErrorText(unsigned long code)
 {
     wchar_t* buffer = nullptr;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -43,9 +41,8 @@ std::wstring SysErrorMessage(unsigned long code)
     return text;
 }
 
-unsigned long LastOSError() { return GetLastError(); }
+unsigned long LastError() { return GetLastError(); }
 
-namespace platform {
 
 std::wstring CommandLine() { return GetCommandLineW(); }
 

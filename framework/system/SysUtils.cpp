@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "system/Exceptions.h"
+#include "system/Platform.h"
 
 std::wstring LowerCase(const std::wstring& text)
 {
@@ -31,6 +32,14 @@ int StrToInt(const std::wstring& text)
     if (!ok || value > INT_MAX || value < INT_MIN) throw EConvertError(L"'" + text + L"' is not a valid integer value");
     return int(value);
 }
+
+bool FileExists(const std::wstring& name) { return platform::FileExists(name); }
+
+std::wstring ExpandFileName(const std::wstring& name) { return platform::FullPath(name); }
+
+std::wstring SysErrorMessage(unsigned long code) { return platform::ErrorText(code); }
+
+unsigned long LastOSError() { return platform::LastError(); }
 
 std::wstring IntToStr(long long value)
 {
@@ -68,7 +77,6 @@ bool gCommandLineSet = false;
 std::wstring gCommandLine;
 } // namespace
 
-std::wstring ProcessCommandLine(); // from the platform file
 
 void SetCommandLineForTesting(const std::wstring& commandLine)
 {
@@ -78,7 +86,7 @@ void SetCommandLineForTesting(const std::wstring& commandLine)
 
 static std::vector<std::wstring> Arguments()
 {
-    return SplitCommandLine(gCommandLineSet ? gCommandLine : ProcessCommandLine());
+    return SplitCommandLine(gCommandLineSet ? gCommandLine : platform::CommandLine());
 }
 
 int ParamCount()

@@ -23,7 +23,10 @@ TApplication* Application = &TheApplication;
 // the program its task-bar button, and the forms' windows are owned by it.
 class TApplicationWindow : public TWinControl {
 public:
-    explicit TApplicationWindow(TApplication* application) : TWinControl(application), FApplication(application) {}
+    explicit TApplicationWindow(TApplication* application) : TWinControl(application), FApplication(application)
+    {
+        SetHost(application);
+    }
 
     void WndProc(TMessage& message) override
     {
@@ -106,6 +109,7 @@ void TApplication::SetTitle(const std::wstring& title)
 void TApplication::AddForm(std::unique_ptr<TForm> form)
 {
     TForm* added = form.get();
+    added->SetHost(this);
     FForms.push_back(std::move(form));
     try {
         added->AfterConstruction();
@@ -160,29 +164,13 @@ void TApplication::ShowException(const Exception& exception) noexcept
 void TApplication::HandleException(TObject* sender) noexcept
 {
     try {
-        try {
-            throw;
-        } catch (const Exception& exception) {
-            if (OnException)
-                OnException(sender, exception);
-            else
-                ShowException(exception);
-        } catch (const std::exception& error) {
-            // The standard library's errors carry a message worth showing: a
-            // damaged settings file asking for two billion stars says so.
-            const Exception shown(FromUtf8(error.what()));
-            if (OnException)
-                OnException(sender, shown);
-            else
-                ShowException(shown);
-        } catch (...) {
-            const Exception blank(L"");
-            if (OnException)
-                OnException(sender, blank);
-            else
-                ShowException(blank);
-        }
+        const Exception shown = ExceptionBeingHandled();
+        if (OnException)
+            OnException(sender, shown);
+        else
+            ShowException(shown);
     } catch (...) {
-        // OnException itself failed; the message loop must go on regardless.
+        // OnException itself failed, or there was no memory for the text; the
+        // message loop must go on regardless.
     }
 }

@@ -8,7 +8,7 @@
 #include "graphics/Colors.h"
 #include "graphics/TopDownDib_win.h"
 #include "system/Exceptions.h"
-#include "ui/ScopedGdi.h"
+#include "graphics/ScopedGdi_win.h"
 
 namespace {
 
@@ -55,20 +55,15 @@ HBITMAP MakeGlyph(TBitBtnKind kind, bool disabled)
 // hot, pressed, disabled, default, stylus hot.
 HIMAGELIST MakeGlyphList(TBitBtnKind kind)
 {
-    HIMAGELIST list = ImageList_Create(GlyphSize, GlyphSize, ILC_COLOR24 | ILC_MASK, 6, 0);
-    CheckOS(list != nullptr, "ImageList_Create");
+    TOwnedImageList list(ImageList_Create(GlyphSize, GlyphSize, ILC_COLOR24 | ILC_MASK, 6, 0));
+    CheckSucceeded(list.Get() != nullptr, "ImageList_Create");
     for (int state = 0; state < 6; ++state) {
         // Adding paints the key colour of the bitmap black, so every state
         // gets a bitmap of its own.
-        try {
-            TGdiObject<HBITMAP> glyph(MakeGlyph(kind, state == 3));
-            CheckOS(ImageList_AddMasked(list, glyph.Get(), GlyphKey) >= 0, "ImageList_AddMasked");
-        } catch (...) {
-            (void)ImageList_Destroy(list);
-            throw;
-        }
+        TGdiObject<HBITMAP> glyph(MakeGlyph(kind, state == 3));
+        CheckSucceeded(ImageList_AddMasked(list.Get(), glyph.Get(), GlyphKey) >= 0, "ImageList_AddMasked");
     }
-    return list;
+    return list.Release();
 }
 
 } // namespace
@@ -146,14 +141,6 @@ void TSpeedButton::MouseMove()
 void TSpeedButton::WndProc(TMessage& message)
 {
     switch (message.Msg) {
-    case WM_PAINT: {
-        TPaintScope paint(FHandle);
-        if (paint.DC()) Paint(paint.DC());
-        return;
-    }
-    case WM_ERASEBKGND:
-        message.Result = 1;
-        return;
     case WM_LBUTTONDOWN:
         // Handled here, not by Windows: a speed button takes no focus.
         (void)SetCapture(FHandle); // returns the previous capture window
@@ -179,14 +166,6 @@ void TSpeedButton::WndProc(TMessage& message)
         FHot = false;
         Redraw();
         return;
-    case WM_SETCURSOR:
-        // Our window classes have no cursor of their own.
-        if (LOWORD(message.LParam) == HTCLIENT) {
-            (void)SetCursor(LoadCursorW(nullptr, Cursor == crHandPoint ? IDC_HAND : IDC_ARROW));
-            message.Result = TRUE;
-            return;
-        }
-        break;
     case BM_CLICK:
         Click();
         return;
@@ -235,7 +214,6 @@ TBitBtn::~TBitBtn()
 {
     // The button must not outlive the pictures it draws.
     DestroyHandle();
-    if (FGlyphs) (void)ImageList_Destroy(FGlyphs);
 }
 
 void TBitBtn::SetKind(TBitBtnKind kind)
@@ -266,8 +244,8 @@ void TBitBtn::CreateWnd()
 {
     TChildControl::CreateWnd();
     if (FKind == bkCustom) return;
-    if (!FGlyphs) FGlyphs = MakeGlyphList(FKind);
-    BUTTON_IMAGELIST glyphs = {FGlyphs, {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+    if (!FGlyphs.Get()) FGlyphs.Reset(MakeGlyphList(FKind));
+    BUTTON_IMAGELIST glyphs = {FGlyphs.Get(), {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
     // Before version 6 of the common controls this fails and the button
     // shows its caption alone.
     (void)SendMessageW(FHandle, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&glyphs));

@@ -1,12 +1,13 @@
 #pragma once
 // Buttons with pictures: a flat speed button that can stay down in a radio
 // group, and a push button with a glyph for OK and Cancel.
-#include "ui/Win32.h"
+#include "system/Win32.h"
 
 #include <commctrl.h>
 
 #include "ui/ImageControl.h"
 #include "system/Classes.h"
+#include "graphics/ScopedGdi_win.h"
 #include "ui/ChildControl.h"
 
 // A flat button with a picture that never takes the keyboard focus. With a
@@ -22,7 +23,6 @@ public:
     bool AllowAllUp = false;
     bool Flat = false;
     int Margin = -1; // pixels from the left edge to the glyph; -1 centres it
-    TCursor Cursor = crDefault;
 
     bool Down() const { return FDown; }
     void SetDown(bool down);
@@ -39,7 +39,7 @@ protected:
     void CreateParams(TCreateParams& params) override;
 
 private:
-    void Paint(HDC dc);
+    void Paint(HDC dc) override;
     void Redraw();
     void MouseMove();
     bool PointerInside() const;
@@ -74,5 +74,5 @@ protected:
 
 private:
     TBitBtnKind FKind = bkCustom;
-    HIMAGELIST FGlyphs = nullptr;
+    TOwnedImageList FGlyphs;
 };

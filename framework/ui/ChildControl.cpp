@@ -55,6 +55,14 @@ void TChildControl::CreateWnd()
     if (font) (void)SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
+void TChildControl::WndProc(TMessage& message)
+{
+    // A system class's window is subclassed: its own procedure is the default.
+    const bool ownClass = FDefWndProc == DefWindowProcW;
+    if (ownClass && PaintAndCursorMessage(message)) return;
+    TWinControl::WndProc(message);
+}
+
 void Frame3D(HDC dc, RECT& rect, int topLeftColor, int bottomRightColor)
 {
     // System colour brushes belong to Windows and are never deleted.

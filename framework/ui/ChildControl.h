@@ -1,12 +1,12 @@
 #pragma once
 // A control inside a form: a child window at its designed place in its
 // parent's client area, with a caption and a font.
-#include <windows.h>
+#include "system/Win32.h"
 
 #include <string>
 
 #include "ui/Controls.h"
-#include "ui/ScopedGdi.h"
+#include "graphics/ScopedGdi_win.h"
 
 // A font as a design names it: the face and the character height in pixels
 // (negative, as a LOGFONT takes it). No name: the system's dialog font.
@@ -33,6 +33,13 @@ public:
 
     // Read when the window is made.
     TControlFont Font;
+    // The pointer over a control of our own window class; a system class
+    // (BUTTON, a track bar) shows its own.
+    TCursor Cursor = crDefault;
+
+    // A control of our own window class paints itself (Paint) and shows its
+    // Cursor; a system class does both its own way.
+    void WndProc(TMessage& message) override;
 
 protected:
     explicit TChildControl(TComponent* owner) : TWinControl(owner) {}
@@ -40,6 +47,7 @@ protected:
     // A visible child window of the parent's window at the control's bounds.
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
+    TCursor CursorAt(int, int) const override { return Cursor; }
 
 private:
     int FLeft = 0;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "graphics/ScopedGdi_win.h"
 #include "system/Exceptions.h"
-#include "ui/Application.h"
 #include "ui/Timer.h"
 
 COLORREF ColorToRGB(TColor color)
@@ -64,8 +64,23 @@ void TWinControl::SetParent(TWinControl* parent)
 
 HWND TWinControl::Handle()
 {
-    if (!FHandle) CreateWnd();
+    if (!FHandle) {
+        CreateWnd();
+        for (TTimer* timer : FTicking) timer->UpdateTimer();
+    }
     return FHandle;
+}
+
+THost* TWinControl::Host() const
+{
+    for (const TWinControl* control = this; control; control = control->FParent)
+        if (control->FHost) return control->FHost;
+    return nullptr;
+}
+
+void TWinControl::HandleException(TObject* sender) noexcept
+{
+    if (THost* host = Host()) host->HandleException(sender);
 }
 
 void TWinControl::CreateWnd()
@@ -82,7 +97,6 @@ void TWinControl::CreateWnd()
     CheckOS(window != nullptr, "CreateWindowExW");
     if (params.SystemClass) Subclass(window);
     FHandle = window;
-    for (TTimer* timer : FTicking) timer->UpdateTimer();
     for (TWinControl* control : FControls) control->HandleNeeded();
 }
 
@@ -149,6 +163,31 @@ TWinControl* TWinControl::FromHandle(HWND window)
     return reinterpret_cast<TWinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+bool TWinControl::PaintAndCursorMessage(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_PAINT: {
+        TPaintScope paint(FHandle);
+        if (paint.DC()) Paint(paint.DC());
+        return true;
+    }
+    case WM_ERASEBKGND:
+        message.Result = 1;
+        return true;
+    case WM_SETCURSOR: {
+        if (reinterpret_cast<HWND>(message.WParam) != FHandle || LOWORD(message.LParam) != HTCLIENT) return false;
+        POINT point;
+        if (!GetCursorPos(&point) || !ScreenToClient(FHandle, &point)) return false;
+        const TCursor cursor = CursorAt(point.x, point.y);
+        (void)SetCursor(cursor == crNone ? nullptr
+                                         : LoadCursorW(nullptr, cursor == crHandPoint ? IDC_HAND : IDC_ARROW));
+        message.Result = TRUE;
+        return true;
+    }
+    }
+    return false;
+}
+
 void TWinControl::DefaultHandler(TMessage& message)
 {
     message.Result = CallWindowProcW(FDefWndProc, FHandle, message.Msg, message.WParam, message.LParam);
@@ -181,7 +220,7 @@ LRESULT CALLBACK TWinControl::StdWndProc(HWND window, UINT msg, WPARAM wParam, L
     try {
         control->WindowProc(message);
     } catch (...) {
-        Application->HandleException(control);
+        control->HandleException(control);
     }
     if (msg == WM_NCDESTROY && control->FHandle == window) control->Detach();
     return message.Result;

@@ -1,7 +1,7 @@
 #pragma once
 // The base of everything that owns a window: one window procedure for all of
 // them, a replaceable WindowProc, and creation from TCreateParams.
-#include "ui/Win32.h"
+#include "system/Win32.h"
 
 #include <functional>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "graphics/Colors.h"
 #include "system/Classes.h"
+#include "ui/Host.h"
 #include "ui/ImageControl.h"
 
 class TTimer;
@@ -102,12 +103,29 @@ public:
     // or null.
     static TWinControl* FromHandle(HWND window);
 
+    // Who made the window: its own host, else its parent's; null for none.
+    THost* Host() const;
+    void SetHost(THost* host) { FHost = host; }
+    // For catch blocks: the exception being handled goes to the host. With
+    // no host it is dropped, as it must not unwind into Windows either way.
+    void HandleException(TObject* sender) noexcept;
+
 protected:
     explicit TWinControl(TComponent* owner);
 
     virtual void CreateParams(TCreateParams& params) = 0;
+    // Makes the window and its children's; Handle() starts the timers after
+    // it, so a timer that cannot start leaves a complete window behind.
     virtual void CreateWnd();
     void DestroyHandle();
+    // For windows of our own classes, which have no class brush and no class
+    // cursor: WM_PAINT calls Paint, which covers the whole update region, with
+    // no erase before it (nothing flashes), and WM_SETCURSOR in the client
+    // area shows CursorAt the pointer. True when the message was one of them
+    // and is handled.
+    bool PaintAndCursorMessage(TMessage& message);
+    virtual void Paint(HDC) {}
+    virtual TCursor CursorAt(int /*x*/, int /*y*/) const { return crDefault; }
     // Windows' own handling of the message: DefWindowProcW for our window
     // classes. A control built on a system class (BUTTON, a track bar) puts
     // that class's procedure here when it subclasses the window.
@@ -122,6 +140,7 @@ private:
     void Detach();
     bool ReflectNotification(TMessage& message);
 
+    THost* FHost = nullptr;
     TWinControl* FParent = nullptr;
     std::vector<TWinControl*> FControls; // not owned
     // The timers that tick on this window; they add and remove themselves.

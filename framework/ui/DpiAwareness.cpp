@@ -1,6 +1,6 @@
 #include "ui/DpiAwareness.h"
 
-#include <windows.h>
+#include "system/Win32.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "system/Exceptions.h"
-#include "ui/Application.h"
 #include "ui/ImageHost.h"
 
 namespace {
@@ -57,7 +56,7 @@ void TForm::AfterConstruction()
     try {
         if (OnCreate) OnCreate(this);
     } catch (...) {
-        Application->HandleException(this);
+        HandleException(this);
     }
     if (FVisible) {
         FVisible = false;
@@ -73,7 +72,7 @@ void TForm::BeforeDestruction()
     try {
         if (OnDestroy) OnDestroy(this);
     } catch (...) {
-        Application->HandleException(this);
+        HandleException(this);
     }
 }
 
@@ -116,9 +115,9 @@ void TForm::CreateParams(TCreateParams& params)
         params.ExStyle &= ~DWORD(WS_EX_TOPMOST);
         params.WndParent = FParentWindow;
     } else {
-        // Owned by the application's window: the form has no task-bar button
-        // of its own and stays above its owner.
-        params.WndParent = Application->Handle();
+        // Owned by the host's window (the application's): the form has no
+        // task-bar button of its own and stays above its owner.
+        if (THost* host = Host()) params.WndParent = host->OwnerWindow();
     }
 
     RECT rect = {0, 0, Scale(FClientWidth), Scale(FClientHeight)};
@@ -156,7 +155,7 @@ HBRUSH TForm::BackgroundBrush()
 {
     if (!FBrush.Get()) {
         HBRUSH brush = CreateSolidBrush(ColorToRGB(FColor));
-        CheckOS(brush != nullptr, "CreateSolidBrush");
+        CheckSucceeded(brush != nullptr, "CreateSolidBrush");
         FBrush.Reset(brush);
     }
     return FBrush.Get();
@@ -169,23 +168,17 @@ void TForm::SetCaption(const std::wstring& caption)
     if (FHandle) CheckOS(SetWindowTextW(FHandle, FCaption.c_str()), "SetWindowTextW");
 }
 
-int TForm::Left() const
+POINT TForm::Place() const
 {
-    if (!FHandle) return FLeft;
     RECT rect;
-    if (!GetWindowRect(FHandle, &rect)) return FLeft;
+    if (!FHandle || !GetWindowRect(FHandle, &rect)) return {FLeft, FTop};
     if (FParentWindow) (void)MapWindowPoints(nullptr, FParentWindow, reinterpret_cast<POINT*>(&rect), 2);
-    return rect.left;
+    return {rect.left, rect.top};
 }
 
-int TForm::Top() const
-{
-    if (!FHandle) return FTop;
-    RECT rect;
-    if (!GetWindowRect(FHandle, &rect)) return FTop;
-    if (FParentWindow) (void)MapWindowPoints(nullptr, FParentWindow, reinterpret_cast<POINT*>(&rect), 2);
-    return rect.top;
-}
+int TForm::Left() const { return Place().x; }
+
+int TForm::Top() const { return Place().y; }
 
 void TForm::SetLeft(int left)
 {
@@ -274,14 +267,15 @@ void TForm::SetVisible(bool visible)
         return;
     }
     HandleNeeded();
-    const bool mainForm = !Application->MainForm() || Application->MainForm() == this;
-    if (mainForm && !FParentWindow) Application->MainFormShowing();
+    THost* host = Host();
+    const bool mainForm = host && (!host->MainForm() || host->MainForm() == this);
+    if (mainForm && !FParentWindow) host->MainFormShowing();
     // OnShow comes before the window appears: a form may still change what
     // is shown with it (the forms hide the application's window here).
     if (OnShow) OnShow(this);
     // A main form that closed itself in OnShow has nothing to show: the
     // program ends without the window ever appearing.
-    if (mainForm && Application->Terminated()) return;
+    if (mainForm && host->Terminated()) return;
     if (Position == poScreenCenter && !FParentWindow) {
         RECT rect;
         if (GetWindowRect(FHandle, &rect)) {
@@ -296,23 +290,17 @@ void TForm::SetVisible(bool visible)
 
 void TForm::Close()
 {
-    if (Application->MainForm() == this)
-        Application->Terminate();
+    THost* host = Host();
+    if (host && host->MainForm() == this)
+        host->MainFormClosed();
     else
         Hide();
 }
 
 void TForm::WndProc(TMessage& message)
 {
+    if (PaintAndCursorMessage(message)) return;
     switch (message.Msg) {
-    case WM_PAINT:
-        Paint();
-        return;
-    case WM_ERASEBKGND:
-        // Erasing first and drawing the image after it would flash the
-        // background on every frame; WM_PAINT fills what no image covers.
-        message.Result = 1;
-        return;
     case WM_SIZE:
         if (message.WParam != SIZE_MINIMIZED) {
             // The images take the new size before OnResize looks at them.
@@ -329,12 +317,6 @@ void TForm::WndProc(TMessage& message)
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
         MouseMessage(message);
-        break;
-    case WM_SETCURSOR:
-        if (SetImageCursor(message)) {
-            message.Result = TRUE;
-            return;
-        }
         break;
     case WM_ACTIVATE:
         // A form with controls keeps the keyboard focus on one of them, as a
@@ -386,13 +368,12 @@ void TForm::AlignImages(int clientWidth, int clientHeight)
         if (image->Align == alClient) image->SetBounds(0, 0, clientWidth, clientHeight);
 }
 
-void TForm::Paint()
+void TForm::Paint(HDC dc)
 {
-    TPaintScope paint(FHandle);
-    HDC dc = paint.DC();
-    if (!dc) return;
     BlitHostedImages(dc, FImages);
-    (void)FillRect(dc, &paint.Rect(), BackgroundBrush());
+    // Clipped to what the images leave of the update region.
+    RECT client;
+    if (GetClientRect(FHandle, &client)) (void)FillRect(dc, &client, BackgroundBrush());
 }
 
 void TForm::KeyDown(TMessage& message)
@@ -434,16 +415,8 @@ void TForm::MouseMessage(const TMessage& message)
     if (image->OnMouseDown) image->OnMouseDown(image, button, shift, imageX, imageY);
 }
 
-bool TForm::SetImageCursor(const TMessage& message)
+TCursor TForm::CursorAt(int x, int y) const
 {
-    if (reinterpret_cast<HWND>(message.WParam) != FHandle || LOWORD(message.LParam) != HTCLIENT) return false;
-    POINT point;
-    if (!GetCursorPos(&point) || !ScreenToClient(FHandle, &point)) return false;
-    const TImageControl* image = ImageAt(point.x, point.y);
-    const TCursor cursor = image ? image->Cursor : crDefault;
-    if (cursor == crNone)
-        (void)SetCursor(nullptr);
-    else
-        (void)SetCursor(LoadCursorW(nullptr, cursor == crHandPoint ? IDC_HAND : IDC_ARROW));
-    return true;
+    const TImageControl* image = ImageAt(x, y);
+    return image ? image->Cursor : crDefault;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A top-level window built from its design: the properties a designer's form
 // file holds, the form's events, and the images and timers it owns.
-#include "ui/Win32.h"
+#include "system/Win32.h"
 
 #include <memory>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include "ui/ImageControl.h"
 #include "ui/Controls.h"
-#include "ui/ScopedGdi.h"
+#include "graphics/ScopedGdi_win.h"
 #include "ui/Timer.h"
 
 enum TFormBorderStyle { bsNone, bsSizeable, bsDialog };
@@ -60,7 +60,7 @@ public:
     void SetVisible(bool visible);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
-    // Closing the main form ends the application; any other form hides.
+    // Closing the host's main form ends the program; any other form hides.
     void Close();
 
     TNotifyEvent OnCreate;
@@ -101,15 +101,20 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
 
+    // The images, then the form's colour around them.
+    void Paint(HDC dc) override;
+    TCursor CursorAt(int x, int y) const override;
+
 private:
-    void Paint();
     void AlignImages(int clientWidth, int clientHeight);
     void KeyDown(TMessage& message);
     void MouseMessage(const TMessage& message);
-    bool SetImageCursor(const TMessage& message);
     TImageControl* ImageAt(int x, int y) const;
     HBRUSH BackgroundBrush();
     void SizeClientArea(int width, int height);
+    // Where the window is, in its parent's coordinates or the screen's; the
+    // designed place while there is no window.
+    POINT Place() const;
     int Scale(int value) const;
     void ActivateControl(bool active);
 

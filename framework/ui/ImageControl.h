@@ -2,7 +2,7 @@
 // An image placed on a window: the portable picture, and what the window adds
 // to it: alignment, the mouse pointer over it, mouse events, and repainting
 // what changed of the picture.
-#include "ui/Win32.h"
+#include "system/Win32.h"
 
 #include <functional>
 #include <vector>

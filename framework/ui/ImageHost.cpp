@@ -4,6 +4,8 @@
 #include <climits>
 #include <vector>
 
+#include "graphics/ScopedGdi_win.h"
+
 namespace {
 RECT ToRECT(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 } // namespace
@@ -47,15 +49,14 @@ TImageControl* AddHostedImage(TImageList& images, const HWND& window)
         }
         RGNDATA* data = reinterpret_cast<RGNDATA*>(buffer.data());
         data->rdh = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(count), DWORD(count * sizeof(RECT)), bounds};
-        HRGN region = ExtCreateRegion(nullptr, DWORD(buffer.size() * sizeof(RECT)), data);
-        if (!region) {
+        const TGdiObject<HRGN> region(ExtCreateRegion(nullptr, DWORD(buffer.size() * sizeof(RECT)), data));
+        if (!region.Get()) {
             // Without a region the image's whole rectangle is repainted.
             image->OnInvalidate();
             return;
         }
-        (void)OffsetRgn(region, image->Left(), image->Top());
-        (void)InvalidateRgn(window, region, FALSE);
-        (void)DeleteObject(region);
+        (void)OffsetRgn(region.Get(), image->Left(), image->Top());
+        (void)InvalidateRgn(window, region.Get(), FALSE);
     };
     return image;
 }

@@ -2,7 +2,7 @@
 // What a window that shows pictures does with them: owns them, repaints their
 // rectangle when they change, and blits them unscaled when it paints. Forms
 // and panels both host pictures this way.
-#include "ui/Win32.h"
+#include "system/Win32.h"
 
 #include <memory>
 #include <vector>

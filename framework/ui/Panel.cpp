@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/ImageHost.h"
-#include "ui/ScopedGdi.h"
+#include "graphics/ScopedGdi_win.h"
 
 namespace {
 
@@ -45,31 +45,12 @@ void TPanel::AlignImages()
 void TPanel::WndProc(TMessage& message)
 {
     switch (message.Msg) {
-    case WM_PAINT: {
-        TPaintScope paint(FHandle);
-        if (paint.DC()) Paint(paint.DC());
-        return;
-    }
-    case WM_PRINTCLIENT: {
+    case WM_PRINTCLIENT:
         // Themed controls ask their parent for the background under them.
         Paint(reinterpret_cast<HDC>(message.WParam));
         return;
-    }
-    case WM_ERASEBKGND:
-        // The paint covers everything, the pictures first and the face
-        // around them after, so nothing flashes.
-        message.Result = 1;
-        return;
     case WM_SIZE:
         AlignImages();
-        break;
-    case WM_SETCURSOR:
-        // Our window classes have no cursor of their own.
-        if (reinterpret_cast<HWND>(message.WParam) == FHandle && LOWORD(message.LParam) == HTCLIENT) {
-            (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-            message.Result = TRUE;
-            return;
-        }
         break;
     }
     TChildControl::WndProc(message);

@@ -1,6 +1,6 @@
 #pragma once
 // A panel: a grey area with bevels that holds controls and pictures.
-#include "ui/Win32.h"
+#include "system/Win32.h"
 
 #include <memory>
 #include <vector>
@@ -30,7 +30,8 @@ protected:
     void CreateWnd() override;
 
 private:
-    void Paint(HDC dc);
+    // The pictures first, then the face around them.
+    void Paint(HDC dc) override;
     void AlignImages();
     int BevelWidth() const;
 

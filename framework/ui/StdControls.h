@@ -1,6 +1,6 @@
 #pragma once
 // The plain system controls of a dialog: a label and a check box.
-#include <windows.h>
+#include "system/Win32.h"
 
 #include "system/Classes.h"
 #include "ui/ChildControl.h"

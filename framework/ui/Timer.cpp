@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "system/Exceptions.h"
-#include "ui/Application.h"
 #include "ui/Controls.h"
 
 TTimer::TTimer(TWinControl* owner) : FOwner(owner)
@@ -62,7 +61,7 @@ void TTimer::Tick()
     try {
         OnTimer(this);
     } catch (...) {
-        Application->HandleException(this);
+        if (FOwner) FOwner->HandleException(this);
     }
     FInTick = false;
 }

@@ -4,7 +4,7 @@
 // procedure hands to the timer. Windows keeps at most one
 // WM_TIMER waiting per timer, so a slow tick delays the next one instead of
 // letting them pile up.
-#include <windows.h>
+#include "system/Win32.h"
 
 #include "system/Classes.h"
 
@@ -19,6 +19,7 @@ public:
 
     void SetInterval(unsigned milliseconds);
     void SetEnabled(bool enabled);
+    // An exception from it goes to the owner's host.
     TNotifyEvent OnTimer;
 
     // Starts or stops the Windows timer to match the settings; the owner calls

@@ -1,7 +1,7 @@
 #pragma once
 // A horizontal track bar of the common controls: a thumb on a channel, moved
 // by the mouse, the arrow keys (LineSize) and Page Up / Page Down (PageSize).
-#include <windows.h>
+#include "system/Win32.h"
 
 #include "system/Classes.h"
 #include "ui/ChildControl.h"

@@ -16,7 +16,7 @@ import pytest
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 # The test files import these from here.
 from testbed import (DRIVER, ROOT, SCR32, SCR64, TIMEOUT, WINE32, WINE_RUN, WINE_SESSION,  # noqa: E402,F401
-                     Driver, WineProcess, WineSession, wait_until, wine32_missing, xdotool)
+                     Driver, WineProcess, WineSession, seconds, wait_until, wine32_missing, xdotool)
 
 SCREEN = (1920, 1080)
 FORMS = ("TForm1", "TForm2", "TForm3")
@@ -100,7 +100,7 @@ def launch(driver, tmp_path):
     # A killed saver leaves the flag on in the wineserver, where the next test would see it.
     if driver.flag():
         driver.flag_off()
-    if not driver.gone(FORMS + ("#32770",), timeout=5):
+    if not driver.gone(FORMS + ("#32770",), timeout=seconds(5)):
         left = [(w["class"], w["text"], w["pid"]) for w in driver.windows() if w["class"] in FORMS + ("#32770",)]
         pytest.fail(f"windows left over after the test: {left}; "
                     f"programs: {[(p.popen.args, p.popen.returncode) for p in started]}")

@@ -1,7 +1,7 @@
 // Looks at and pokes the windows of another process the way the end-to-end tests need:
 // every command prints one JSON object (or a plain value) on stdout and sets the exit
 // code, so the Python side only parses and asserts.
-#include <windows.h>
+#include "system/Win32.h"
 
 #include <commctrl.h>
 #include <psapi.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/ScopedGdi_win.h"
 #include "graphics/TopDownDib_win.h"
 
 namespace {
@@ -177,37 +178,7 @@ std::string Describe(HWND window)
   return json;
 }
 
-int Usage()
-{
-  std::fputs(
-      "usage: driver find CLASS[,CLASS...] [timeout-ms] [visible]\n"
-      "       driver gone CLASS[,CLASS...] [timeout-ms]\n"
-      "       driver windows\n"
-      "       driver children HWND\n"
-      "       driver screen [x y width height] [bmp-file]\n"
-      "       driver flag [off|on]\n"
-      "       driver cursor\n"
-      "       driver close HWND\n"
-      "       driver key HWND VK\n"
-      "       driver sync HWND\n"
-      "       driver string FILE ID\n"
-      "       driver manifest FILE\n"
-      "       driver press WINDOW TEXT\n"
-      "       driver lock FILE [seconds]\n"
-      "       driver gdi PID\n"
-      "       driver gdi-check [count]\n"
-      "       driver host [seconds [x y width height [popup|bordered|framed]]]\n"
-      "       driver post HWND MSG [WPARAM [LPARAM]]\n"
-      "       driver send HWND MSG [WPARAM [LPARAM]]\n"
-      "       driver placement HWND\n"
-      "       driver captions CLASS[,CLASS...] duration-ms [timeout-ms]\n"
-      "       driver control HWND\n"
-      "       driver focus\n"
-      "       driver monitors\n"
-      "       driver displaychange milliseconds\n",
-      stderr);
-  return 2;
-}
+int Usage();
 
 HWND ParseHandle(const char* text)
 {
@@ -276,33 +247,6 @@ int Children(int argc, char** argv)
   return 0;
 }
 
-struct ScreenDC {
-  HDC Handle = GetDC(nullptr);
-  ~ScreenDC() { (void)ReleaseDC(nullptr, Handle); }
-};
-
-struct MemoryDC {
-  HDC Handle;
-  explicit MemoryDC(HDC like) : Handle(CreateCompatibleDC(like)) {}
-  ~MemoryDC() { (void)DeleteDC(Handle); }
-};
-
-struct Selection {
-  HDC Dc;
-  HGDIOBJ Old;
-  Selection(HDC dc, HGDIOBJ object) : Dc(dc), Old(SelectObject(dc, object)) {}
-  ~Selection() { (void)SelectObject(Dc, Old); }
-};
-
-struct Section {
-  HBITMAP Handle = nullptr;
-  ~Section()
-  {
-    if (Handle)
-      (void)DeleteObject(Handle);
-  }
-};
-
 bool SaveBmp(const char* path, int width, int height, const uint32_t* pixels)
 {
   FILE* file = std::fopen(path, "wb");
@@ -342,22 +286,21 @@ int Screen(int argc, char** argv)
   if (width <= 0 || height <= 0)
     return Usage();
 
-  ScreenDC screen;
-  if (!screen.Handle) {
+  TWindowDC screen;
+  if (!screen.DC()) {
     std::fputs("GetDC failed\n", stderr);
     return 1;
   }
   uint32_t* pixels = nullptr;
-  Section section;
-  section.Handle = CreateTopDownDib(width, height, &pixels);
-  MemoryDC memory(screen.Handle);
-  if (!section.Handle || !memory.Handle) {
+  TGdiObject<HBITMAP> section(CreateTopDownDib(width, height, &pixels));
+  TMemoryDC memory(screen.DC());
+  if (!section.Get() || !memory.DC()) {
     std::fputs("cannot make a bitmap to copy the screen into\n", stderr);
     return 1;
   }
   {
-    Selection selected(memory.Handle, section.Handle);
-    if (!BitBlt(memory.Handle, 0, 0, width, height, screen.Handle, x, y, SRCCOPY)) {
+    TSelection selected(memory.DC(), section.Get());
+    if (!selected.Selected() || !BitBlt(memory.DC(), 0, 0, width, height, screen.DC(), x, y, SRCCOPY)) {
       std::fputs("BitBlt from the screen failed\n", stderr);
       return 1;
     }
@@ -785,11 +728,14 @@ constexpr size_t PebGdiSharedHandleTable = 0xF8;
 
 struct OwnedHandle {
   HANDLE Handle;
+  explicit OwnedHandle(HANDLE handle) : Handle(handle) {}
   ~OwnedHandle()
   {
     if (Handle)
       (void)CloseHandle(Handle);
   }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
 };
 
 // GetGuiResources is a stub in Wine, so the live entries of the process's table are
@@ -931,21 +877,6 @@ int GdiCheck(int argc, char** argv)
   return follows ? 0 : 1;
 }
 
-int Main(int argc, char** argv)
-{
-  std::string command = argv[1];
-  if (command == "press")
-    return Press(argc, argv);
-  if (command == "lock")
-    return Lock(argc, argv);
-  if (command == "gdi")
-    return Gdi(argc, argv);
-  if (command == "gdi-hold")
-    return GdiHold(argc, argv);
-  if (command == "gdi-check")
-    return GdiCheck(argc, argv);
-  return Usage();
-}
 
 }
 
@@ -1046,52 +977,64 @@ int Focus()
 
 }
 
+namespace {
+
+// Every command: its name, its arguments as the usage text shows them, and
+// what runs it.
+struct Command {
+  const char* Name;
+  const char* Arguments;
+  int (*Run)(int argc, char** argv);
+};
+
+const Command Commands[] = {
+    {"find", "CLASS[,CLASS...] [timeout-ms] [visible]", Find},
+    {"gone", "CLASS[,CLASS...] [timeout-ms]", Gone},
+    {"windows", "", [](int, char**) { return Windows(); }},
+    {"children", "HWND", Children},
+    {"screen", "[x y width height] [bmp-file]", Screen},
+    {"flag", "[off|on]", Flag},
+    {"cursor", "", [](int, char**) { return Cursor(); }},
+    {"close", "HWND", Close},
+    {"key", "HWND VK", Key},
+    {"sync", "HWND", Sync},
+    {"string", "FILE ID", String},
+    {"manifest", "FILE", Manifest},
+    {"press", "WINDOW TEXT", reliability::Press},
+    {"lock", "FILE [seconds]", reliability::Lock},
+    {"gdi", "PID", reliability::Gdi},
+    {"gdi-check", "[count]", reliability::GdiCheck},
+    {"gdi-hold", "STEP DONE COUNT (the child of gdi-check)", reliability::GdiHold},
+    {"host", "[seconds [x y width height [popup|bordered|framed]]]", Host},
+    {"post", "HWND MSG [WPARAM [LPARAM]]", Post},
+    {"send", "HWND MSG [WPARAM [LPARAM]]", Send},
+    {"placement", "HWND", Placement},
+    {"captions", "CLASS[,CLASS...] duration-ms [timeout-ms]", dialog::Captions},
+    {"control", "HWND", dialog::Control},
+    {"focus", "", [](int, char**) { return dialog::Focus(); }},
+    {"monitors", "", [](int, char**) { return Monitors(); }},
+    {"displaychange", "milliseconds", DisplayChange},
+};
+
+int Usage()
+{
+  const char* lead = "usage: driver ";
+  for (const Command& command : Commands) {
+    std::fprintf(stderr, "%s%s%s%s\n", lead, command.Name, *command.Arguments ? " " : "", command.Arguments);
+    lead = "       driver ";
+  }
+  return 2;
+}
+
+}
+
 int main(int argc, char** argv)
 {
   if (argc < 2)
     return Usage();
-  std::string command = argv[1];
-  if (command == "find")
-    return Find(argc, argv);
-  if (command == "gone")
-    return Gone(argc, argv);
-  if (command == "windows")
-    return Windows();
-  if (command == "children")
-    return Children(argc, argv);
-  if (command == "screen")
-    return Screen(argc, argv);
-  if (command == "flag")
-    return Flag(argc, argv);
-  if (command == "cursor")
-    return Cursor();
-  if (command == "close")
-    return Close(argc, argv);
-  if (command == "key")
-    return Key(argc, argv);
-  if (command == "sync")
-    return Sync(argc, argv);
-  if (command == "string")
-    return String(argc, argv);
-  if (command == "manifest")
-    return Manifest(argc, argv);
-  if (command == "host")
-    return Host(argc, argv);
-  if (command == "post")
-    return Post(argc, argv);
-  if (command == "send")
-    return Send(argc, argv);
-  if (command == "placement")
-    return Placement(argc, argv);
-  if (command == "captions")
-    return dialog::Captions(argc, argv);
-  if (command == "control")
-    return dialog::Control(argc, argv);
-  if (command == "focus")
-    return dialog::Focus();
-  if (command == "monitors")
-    return Monitors();
-  if (command == "displaychange")
-    return DisplayChange(argc, argv);
-  return reliability::Main(argc, argv);
+  const std::string name = argv[1];
+  for (const Command& command : Commands)
+    if (name == command.Name)
+      return command.Run(argc, argv);
+  return Usage();
 }

@@ -5,7 +5,7 @@ from xml.etree import ElementTree
 
 import pytest
 
-from conftest import ROOT, SCR32, SCR64
+from conftest import ROOT, SCR32, SCR64, seconds
 
 # Windows' own DLLs, the one list that tests/ui/check_scr.sh reads as well.
 SYSTEM_DLLS = {line for line in (ROOT / "tests/windows-dlls.txt").read_text().split("\n")
@@ -20,7 +20,7 @@ BUILDS = [
 @pytest.mark.parametrize("scr, objdump, file_format", BUILDS)
 def test_gui_program_that_imports_only_windows_dlls(scr, objdump, file_format):
     headers = subprocess.run([objdump, "-p", str(scr)], capture_output=True, text=True, check=True,
-                             timeout=60).stdout
+                             timeout=seconds(60)).stdout
     assert f"file format {file_format}" in headers
     assert re.search(r"^Subsystem\s+00000002\s+\(Windows GUI\)", headers, re.MULTILINE)
     imports = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}

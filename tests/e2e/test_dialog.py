@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from conftest import DRIVER, SCR64, SCREEN, TIMEOUT, settings_file, wait_until, xdotool
+from conftest import DRIVER, SCR64, SCREEN, TIMEOUT, seconds, settings_file, wait_until, xdotool
 
 DIALOG = "TForm3"
 TITLE = "Cosmara XE"
@@ -400,7 +400,7 @@ def test_a_file_it_cannot_honour_is_shown_once_then_repaired_in_the_dialog(drive
     assert window, "the dialog did not open after the error"
     opened = Dialog(driver, process, window, tmp_path)
     opened.settle()
-    assert driver.find("#32770", timeout=1) is None, "the error was shown twice"
+    assert driver.find("#32770", timeout=seconds(1)) is None, "the error was shown twice"
     # The file's two flags, the default count, and the preview running.
     colored, rotating = before[0] == 1, before[1] == 1
     assert (opened.checked(opened.color), opened.checked(opened.rotation), opened.position()) == \

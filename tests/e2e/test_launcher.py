@@ -8,7 +8,7 @@ import tempfile
 
 import pytest
 
-from conftest import WINE_RUN
+from conftest import WINE_RUN, seconds
 
 RETRY_LINE = "wine: start failed before the program ran (exit 1, no output); starting it again"
 
@@ -70,7 +70,7 @@ def retries(tmp_path):
 @pytest.mark.parametrize("behaviours, code, made, retried", [c[1:] for c in CASES], ids=[c[0] for c in CASES])
 def test_through_pipes(loader, tmp_path, behaviours, code, made, retried):
     result = subprocess.run([str(WINE_RUN), "prog.exe", "an argument"], env=loader(behaviours),
-                            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+                            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=seconds(60))
     assert (result.returncode, starts(tmp_path)) == (code, made)
     assert (RETRY_LINE in result.stderr) == retried
     assert len(retries(tmp_path)) == int(retried)
@@ -87,7 +87,7 @@ def test_into_a_log_that_already_holds_lines(loader, tmp_path, behaviours, code,
         log.write(b"an earlier line\n")
         log.flush()
         result = subprocess.run([str(WINE_RUN), "prog.exe"], env=loader(behaviours), stdin=subprocess.DEVNULL,
-                                stdout=log, stderr=subprocess.STDOUT, timeout=60)
+                                stdout=log, stderr=subprocess.STDOUT, timeout=seconds(60))
         log.seek(0)
         text = log.read().decode()
     assert (result.returncode, starts(tmp_path)) == (code, made)

@@ -7,7 +7,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import DRIVER, SCR64, TIMEOUT, Running, settings_file, wait_until, xdotool
+from conftest import DRIVER, SCR64, TIMEOUT, Running, seconds, settings_file, wait_until, xdotool
 
 WS_CHILD = 0x40000000
 WS_POPUP = 0x80000000
@@ -92,7 +92,7 @@ def message_boxes(driver, count, press=True):
     seen = []
     last = None
     for number in range(1, count + 1):
-        box = wait_until(lambda: (b := driver.find("#32770", timeout=1)) and b["hwnd"] != last and b,
+        box = wait_until(lambda: (b := driver.find("#32770", timeout=seconds(1))) and b["hwnd"] != last and b,
                          f"message box {number} did not appear")
         last = box["hwnd"]
         controls = driver.children(box["hwnd"])

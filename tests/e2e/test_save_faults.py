@@ -12,7 +12,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import DRIVER, SCR64, TIMEOUT, settings_file, wait_until
+from conftest import DRIVER, SCR64, TIMEOUT, seconds, settings_file, wait_until
 
 DIALOG = "TForm3"
 FILE = "Cosmara.ini"
@@ -126,7 +126,7 @@ def open_dialog(driver, launch, work):
     process = launch(SCR64, cwd=work)
     window = driver.find(DIALOG)
     assert window, f"no settings dialog appeared; output: {process.output()}"
-    boxes = driver.find("#32770", timeout=1)
+    boxes = driver.find("#32770", timeout=seconds(1))
     assert boxes is None, "the dialog opened with an error"
     return process, window["hwnd"]
 
@@ -154,7 +154,7 @@ def test_ok_shows_the_error_and_changes_nothing(driver, mounts, launch, tmp_path
         message = message_of(driver, box)
         assert f'"{folder}\\{FILE}". ' in message, message
         assert not message.endswith('". '), f"no reason given: {message}"
-        assert process.running() and driver.find(DIALOG, timeout=1), "the dialog went away with the error"
+        assert process.running() and driver.find(DIALOG, timeout=seconds(1)), "the dialog went away with the error"
         driver.run("press", box["hwnd"], "OK")
         assert driver.gone("#32770")
         assert driver.sync(dialog), "the dialog does not answer after the error"
@@ -181,5 +181,5 @@ def test_ok_saves_once_the_lock_is_gone(driver, mounts, launch, tmp_path):
 
     driver.run("press", dialog, "OK")
     assert process.wait() == 0
-    assert driver.find("#32770", timeout=1) is None
+    assert driver.find("#32770", timeout=seconds(1)) is None
     assert snapshot(work) == {"Cosmara.ini": settings_file(1, 1, 100)}

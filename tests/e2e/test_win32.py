@@ -4,7 +4,7 @@ writes the file. Here Wine's 32-bit side runs under qemu-i386, where a program t
 a minute to start, so these are few, and they wait long for the first window."""
 import pytest
 
-from conftest import SCR32, SCREEN, settings_file, wait_until, xdotool
+from conftest import SCR32, SCREEN, seconds, settings_file, wait_until, xdotool
 from test_dialog import dialog  # noqa: F401 (fixture)
 from test_preview import LIGHT, SC_CLOSE, WM_SYSCOMMAND, host, preview  # noqa: F401 (fixtures)
 
@@ -26,8 +26,8 @@ def test_saver_draws_stars_and_ends_on_a_key_with_the_flag_off(driver, launch):
         drawn = shot["white"] + shot["other"] > 0 and shot["black"] > SCREEN[0] * SCREEN[1] // 2
         return shot if drawn and shot["hash"] != after else None
 
-    first = wait_until(frame_with_stars, "the 32-bit saver draws no stars", timeout=60)
-    wait_until(lambda: frame_with_stars(first["hash"]), "the 32-bit saver shows no new frames", timeout=60)
+    first = wait_until(frame_with_stars, "the 32-bit saver draws no stars", timeout=seconds(60))
+    wait_until(lambda: frame_with_stars(first["hash"]), "the 32-bit saver shows no new frames", timeout=seconds(60))
     assert driver.sync(window["hwnd"])
     xdotool("key", "Escape")
     assert process.wait(START) == 0

@@ -5,6 +5,8 @@ program and whether 32-bit programs can run here.
 
 The conftest.py of tests/e2e and tests/linux put this folder on the import path. The
 programs' paths can be overridden with COSMARA_SCR64, COSMARA_SCR32 and COSMARA_DRIVER.
+Every wait is given in seconds through seconds(), which multiplies it by
+COSMARA_TIMEOUT_SCALE (default 1), so a slow machine lengthens all of them at once.
 """
 import json
 import os
@@ -27,9 +29,18 @@ SCR64 = Path(os.environ.get("COSMARA_SCR64", ROOT / "build/win64/app/Cosmara.scr
 SCR32 = Path(os.environ.get("COSMARA_SCR32", ROOT / "build/win32/app/Cosmara.scr"))
 DRIVER = Path(os.environ.get("COSMARA_DRIVER", ROOT / "build/win64/tests/e2e/cosmara_driver.exe"))
 
+TIMEOUT_SCALE = float(os.environ.get("COSMARA_TIMEOUT_SCALE") or 1)
+assert TIMEOUT_SCALE > 0, "COSMARA_TIMEOUT_SCALE must be a positive number"
+
+
+def seconds(value):
+    """A wait of `value` seconds on an ordinary machine, scaled by COSMARA_TIMEOUT_SCALE."""
+    return value * TIMEOUT_SCALE
+
+
 # Generous, because the machine may be busy building; nothing waits this long when
 # the program behaves.
-TIMEOUT = 20
+TIMEOUT = seconds(20)
 
 
 def wait_until(condition, what, timeout=TIMEOUT):
@@ -157,7 +168,7 @@ class WineSession:
         for value in registry:
             args += ["--reg", *map(str, value)]
         result = subprocess.run(["bash", str(WINE_SESSION), "start", *args], stdin=subprocess.DEVNULL,
-                                capture_output=True, text=True, timeout=600)
+                                capture_output=True, text=True, timeout=seconds(600))
         if result.returncode != 0:
             raise RuntimeError(f"the Wine session did not start: {result.stderr.strip()}")
         self.env = dict(os.environ)
@@ -165,7 +176,7 @@ class WineSession:
 
     def stop(self):
         subprocess.run(["bash", str(WINE_SESSION), "stop"], env=self.env, stdin=subprocess.DEVNULL,
-                       capture_output=True, timeout=120)
+                       capture_output=True, timeout=seconds(120))
 
 
 class Driver:
@@ -195,12 +206,12 @@ class Driver:
     def find(self, classes, timeout=TIMEOUT, visible=True):
         """The first top-level window of one of the classes, or None after the timeout."""
         names = ",".join([classes] if isinstance(classes, str) else classes)
-        args = ["find", names, timeout * 1000] + (["visible"] if visible else [])
+        args = ["find", names, int(timeout * 1000)] + (["visible"] if visible else [])
         return json.loads(self.run(*args, timeout=timeout, check=False).stdout or "null")
 
     def gone(self, classes, timeout=TIMEOUT):
         names = ",".join([classes] if isinstance(classes, str) else classes)
-        return self.run("gone", names, timeout * 1000, timeout=timeout, check=False).returncode == 0
+        return self.run("gone", names, int(timeout * 1000), timeout=timeout, check=False).returncode == 0
 
     def windows(self, pid=None):
         found = self.json("windows")

@@ -16,14 +16,14 @@ TEST_F(ApplicationTest, CreateFormFillsTheReferenceBeforeOnCreateAndNullsItOnFai
     TTestForm* form = nullptr;
     TTestForm* seenInCreate = nullptr;
     bool constructedInCreate = false;
-    TTestForm::NextDesign = [&](TTestForm& f) {
+    const TTestForm::TDesign design = [&](TTestForm& f) {
         f.OnCreate = [&](TObject* sender) {
             seenInCreate = form;
             constructedInCreate = f.Constructed;
             EXPECT_EQ(sender, &f);
         };
     };
-    App->CreateForm(form);
+    App->CreateForm(form, design);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(seenInCreate, form);
     EXPECT_TRUE(constructedInCreate);
@@ -31,11 +31,11 @@ TEST_F(ApplicationTest, CreateFormFillsTheReferenceBeforeOnCreateAndNullsItOnFai
 
     TTestForm* const first = form;
     int created = 0;
-    TTestForm::NextDesign = [&](TTestForm& f) {
+    const TTestForm::TDesign failing = [&](TTestForm& f) {
         f.OnCreate = [&](TObject*) { ++created; };
         throw EConvertError(L"no form today");
     };
-    EXPECT_THROW(App->CreateForm(form), EConvertError);
+    EXPECT_THROW(App->CreateForm(form, failing), EConvertError);
     EXPECT_EQ(form, nullptr);
     EXPECT_EQ(created, 0);
     EXPECT_EQ(App->MainForm(), first);
@@ -46,14 +46,14 @@ TEST_F(ApplicationTest, CreateFormFillsTheReferenceBeforeOnCreateAndNullsItOnFai
 TEST_F(ApplicationTest, AFormThatCannotShowItselfIsTakenApartAndNotHandedOut)
 {
     std::vector<std::string> log;
-    TTestForm::NextDesign = [&](TTestForm& f) {
+    const TTestForm::TDesign design = [&](TTestForm& f) {
         f.SetVisible(true);
         f.OnCreate = [&](TObject*) { log.push_back("create"); };
         f.OnShow = [&](TObject*) { throw EOutOfResources(L"Out of system resources"); };
         f.OnDestroy = [&](TObject*) { log.push_back("destroy"); };
     };
     TTestForm* form = nullptr;
-    EXPECT_THROW(App->CreateForm(form), EOutOfResources);
+    EXPECT_THROW(App->CreateForm(form, design), EOutOfResources);
     EXPECT_EQ(form, nullptr);
     EXPECT_EQ(App->MainForm(), nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"create", "destroy"}));
@@ -85,7 +85,7 @@ TEST_F(ApplicationTest, EventsRunFromCreateFormToTheEndOfTheApplication)
         SCOPED_TRACE(designedVisible ? "designed visible" : "designed hidden");
         log.clear();
         NewApplication();
-        TTestForm::NextDesign = [&](TTestForm& form) {
+        const TTestForm::TDesign design = [&](TTestForm& form) {
             form.SetVisible(designedVisible);
             form.OnCreate = [&](TObject*) { log.push_back("create"); };
             form.OnShow = [&](TObject*) { log.push_back("show"); };
@@ -95,7 +95,7 @@ TEST_F(ApplicationTest, EventsRunFromCreateFormToTheEndOfTheApplication)
             };
         };
         TTestForm* form = nullptr;
-        App->CreateForm(form);
+        App->CreateForm(form, design);
         log.push_back("created");
         PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
         App->Run();
@@ -122,9 +122,8 @@ TEST_F(ApplicationTest, NewFormsRunTheirLifeCycleThroughTheApplication)
             form.OnDestroy = [&log, name](TObject*) { log.push_back("destroy " + name); };
         };
     };
-    TTestForm::NextDesign = design("main");
     TTestForm* main = nullptr;
-    App->CreateForm(main);
+    App->CreateForm(main, design("main"));
     TTestForm* first = App->NewForm<TTestForm>(App.get(), design("first"));
     TTestForm* second = App->NewForm<TTestForm>(App.get(), design("second"));
     TTestForm* third = App->NewForm<TTestForm>(App.get(), design("third"));
@@ -144,13 +143,13 @@ TEST_F(ApplicationTest, RunShowsTheMainFormAndEndsWhenItCloses)
 {
     TTestForm* form = nullptr;
     bool visibleInLoop = false;
-    TTestForm::NextDesign = [&](TTestForm& f) {
+    const TTestForm::TDesign design = [&](TTestForm& f) {
         f.OnKeyDown = [&](TObject*, WORD&, TShiftState) {
             visibleInLoop = IsWindowVisible(f.Handle()) != FALSE;
             f.Close();
         };
     };
-    App->CreateForm(form);
+    App->CreateForm(form, design);
     PostMessageW(form->Handle(), WM_KEYDOWN, 'A', 0);
     App->Run();
     EXPECT_TRUE(visibleInLoop);
@@ -192,11 +191,11 @@ TEST_F(ApplicationTest, ShowingTheMainFormShowsTheOwnWindowUnlessOnShowHidesIt)
     for (bool hide : {false, true}) {
         SCOPED_TRACE(hide ? "hidden in OnShow" : "left alone");
         NewApplication();
-        TTestForm::NextDesign = [&](TTestForm& form) {
+        const TTestForm::TDesign design = [&](TTestForm& form) {
             if (hide) form.OnShow = [&](TObject*) { ShowWindow(App->Handle(), SW_HIDE); };
         };
         TTestForm* form = nullptr;
-        App->CreateForm(form);
+        App->CreateForm(form, design);
         EXPECT_FALSE(IsWindowVisible(App->Handle()));
         form->Show();
         EXPECT_TRUE(IsWindowVisible(form->Handle()));
@@ -225,13 +224,13 @@ TEST_F(ApplicationTest, ExceptionsFromHandlersAreShownAndTheLoopGoesOn)
         NewApplication();
         Shown.clear();
         TTestForm* form = nullptr;
-        TTestForm::NextDesign = [&](TTestForm& f) {
+        const TTestForm::TDesign design = [&](TTestForm& f) {
             f.OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
                 if (key == 'X') c.Raise();
                 if (key == VK_ESCAPE) f.Close();
             };
         };
-        App->CreateForm(form);
+        App->CreateForm(form, design);
         PostMessageW(form->Handle(), WM_KEYDOWN, 'X', 0);
         PostMessageW(form->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
         App->Run();
@@ -243,10 +242,10 @@ TEST_F(ApplicationTest, ExceptionsFromHandlersAreShownAndTheLoopGoesOn)
 TEST_F(ApplicationTest, ExceptionInOnCreateIsShownAndTheFormIsStillMade)
 {
     TTestForm* form = nullptr;
-    TTestForm::NextDesign = [](TTestForm& f) {
+    const TTestForm::TDesign design = [](TTestForm& f) {
         f.OnCreate = [](TObject*) { throw EFOpenError(L"Cannot open file \"Cosmara.ini\""); };
     };
-    App->CreateForm(form);
+    App->CreateForm(form, design);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->HandleAllocated());
     EXPECT_EQ(Shown, std::vector<std::wstring>{L"Cannot open file \"Cosmara.ini\""});
@@ -255,10 +254,10 @@ TEST_F(ApplicationTest, ExceptionInOnCreateIsShownAndTheFormIsStillMade)
 TEST_F(ApplicationTest, ExceptionInOnDestroyIsShown)
 {
     TTestForm* form = nullptr;
-    TTestForm::NextDesign = [](TTestForm& f) {
+    const TTestForm::TDesign design = [](TTestForm& f) {
         f.OnDestroy = [](TObject*) { throw Exception(L"late"); };
     };
-    App->CreateForm(form);
+    App->CreateForm(form, design);
     App.reset();
     EXPECT_EQ(Shown, std::vector<std::wstring>{L"late"});
 }
@@ -298,7 +297,7 @@ TEST_F(ApplicationTest, WithoutOnExceptionAHandlerErrorOpensTheBoxAndTheLoopGoes
     std::unique_ptr<TBoxWatcher> watcher;
     int ticksAfterBox = 0;
     TTestForm* form = nullptr;
-    TTestForm::NextDesign = [&](TTestForm& f) {
+    const TTestForm::TDesign design = [&](TTestForm& f) {
         f.OnKeyDown = [](TObject*, WORD&, TShiftState) { throw std::runtime_error("not one of ours"); };
         TTimer* timer = f.AddTimer();
         timer->SetInterval(10);
@@ -306,7 +305,7 @@ TEST_F(ApplicationTest, WithoutOnExceptionAHandlerErrorOpensTheBoxAndTheLoopGoes
             if (watcher && watcher->Closed() && ++ticksAfterBox == 3) f.Close();
         };
     };
-    App->CreateForm(form);
+    App->CreateForm(form, design);
     watcher = std::make_unique<TBoxWatcher>(L"Cosmara XE", 0);
     PostMessageW(form->Handle(), WM_KEYDOWN, 'X', 0);
     App->Run();

@@ -1,7 +1,7 @@
 // The dialog controls: windows made with their parents in tab order, events
 // that fire exactly when they should, by code and by the user, the radio group
 // of speed buttons, the keys of a dialog, and what a panel paints.
-#include <windows.h>
+#include "system/Win32.h"
 
 #include <commctrl.h>
 
@@ -17,29 +17,25 @@ namespace {
 class TControlForm : public TForm {
 public:
     using TDesign = std::function<void(TControlForm&)>;
-    static TDesign NextDesign;
 
-    explicit TControlForm(TComponent* owner) : TForm(owner, L"TControlForm")
+    explicit TControlForm(TComponent* owner, const TDesign& design = nullptr) : TForm(owner, L"TControlForm")
     {
         SetClientWidth(360);
         SetClientHeight(240);
         Scaled = false;
         Position = poScreenCenter;
-        if (NextDesign) NextDesign(*this);
+        if (design) design(*this);
     }
 
     using TForm::AddControl;
 };
-TControlForm::TDesign TControlForm::NextDesign;
 
 class DialogControlsTest : public UiTest {
 protected:
     TControlForm* MakeForm(TControlForm::TDesign design)
     {
-        TControlForm::NextDesign = std::move(design);
         TControlForm* form = nullptr;
-        App->CreateForm(form);
-        TControlForm::NextDesign = nullptr;
+        App->CreateForm(form, design);
         return form;
     }
 };
@@ -152,7 +148,7 @@ TEST_F(DialogControlsTest, CheckBoxFiresOnClickForEveryChangeAndOnlyForAChange)
     TCheckBox* box = nullptr;
     int clicks = 0;
     TControlForm* form = nullptr;
-    TControlForm::NextDesign = [&](TControlForm& f) {
+    const TControlForm::TDesign design = [&](TControlForm& f) {
         TPanel* panel = f.AddControl<TPanel>(&f);
         panel->SetBounds(0, 0, 300, 100);
         box = f.AddControl<TCheckBox>(panel);
@@ -161,7 +157,7 @@ TEST_F(DialogControlsTest, CheckBoxFiresOnClickForEveryChangeAndOnlyForAChange)
         // Before any window: the state is kept and the event fires already.
         box->SetChecked(true);
     };
-    App->CreateForm(form);
+    App->CreateForm(form, design);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(SendMessageW(box->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
 

@@ -1,6 +1,8 @@
 // Forms: the window their design makes, the caption, client-aligned images
 // laid out before OnResize, painting, the input routed to images, and the
 // error a refused Windows call raises.
+#include <stdexcept>
+
 #include "UiTest.h"
 #include "system/Exceptions.h"
 #include "system/SysUtils.h"
@@ -428,6 +430,73 @@ TEST_F(FormTest, ParentWindowMakesTheFormAChildOfIt)
     EXPECT_EQ(child->Left(), 0);
     EXPECT_EQ(child->Top(), 0);
     EXPECT_EQ(child->ClientWidth(), 50);
+}
+
+// A host of the test's own, no application at all: the form takes its owner
+// window from it and hands it its exceptions and its closing as main form.
+class TTestHost : public THost {
+public:
+    TTestHost()
+    {
+        FWindow = CreateWindowExW(0, L"STATIC", L"test host", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    }
+    ~TTestHost() { DestroyWindow(FWindow); }
+    TTestHost(const TTestHost&) = delete;
+    TTestHost& operator=(const TTestHost&) = delete;
+
+    void HandleException(TObject* sender) noexcept override
+    {
+        Senders.push_back(sender);
+        Messages.push_back(ExceptionBeingHandled().Message());
+    }
+    HWND OwnerWindow() override { return FWindow; }
+    TForm* MainForm() const override { return Main; }
+    void MainFormShowing() override { ++Showings; }
+    void MainFormClosed() override { ++Closings; }
+    bool Terminated() const override { return Closings > 0; }
+
+    TForm* Main = nullptr;
+    std::vector<TObject*> Senders;
+    std::vector<std::wstring> Messages;
+    int Showings = 0;
+    int Closings = 0;
+
+private:
+    HWND FWindow;
+};
+
+TEST_F(FormTest, AFormServesTheHostItWasHandedAndNoOther)
+{
+    TTestHost host;
+    ASSERT_NE(host.OwnerWindow(), nullptr);
+    TTimer* timer = nullptr;
+    std::unique_ptr<TTestForm> form(new TTestForm(nullptr, [&](TTestForm& f) {
+        f.OnKeyDown = [](TObject*, WORD&, TShiftState) { throw EConvertError(L"'key' is not a valid integer value"); };
+        timer = f.AddTimer();
+        timer->SetInterval(10);
+        timer->OnTimer = [&](TObject*) {
+            timer->SetEnabled(false);
+            throw std::runtime_error("tick failed");
+        };
+    }));
+    form->SetHost(&host);
+    host.Main = form.get();
+    form->AfterConstruction();
+
+    form->Show();
+    EXPECT_EQ(GetWindow(form->Handle(), GW_OWNER), host.OwnerWindow());
+    EXPECT_EQ(host.Showings, 1);
+    SendMessageW(form->Handle(), WM_KEYDOWN, 'K', 0);
+    EXPECT_TRUE(PumpUntil([&] { return host.Messages.size() == 2; }));
+    EXPECT_EQ(host.Messages, (std::vector<std::wstring>{L"'key' is not a valid integer value", L"tick failed"}));
+    EXPECT_EQ(host.Senders, (std::vector<TObject*>{form.get(), timer}));
+    EXPECT_TRUE(Shown.empty()) << "the test's application saw none of it";
+
+    form->Close();
+    EXPECT_EQ(host.Closings, 1);
+    EXPECT_FALSE(App->Terminated());
+    form->BeforeDestruction();
 }
 
 // A call Windows refuses reaches the user as "System Error.  Code: N." and

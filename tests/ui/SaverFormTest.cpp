@@ -26,9 +26,16 @@ bool SaverRunningFlag()
 }
 
 // Runs each test in an empty directory of its own, where the star field
-// looks for its settings file.
+// looks for its settings file. The saver's forms use the design's global
+// Application, so the test's application stands in for it.
 class SaverTest : public UiTest {
 protected:
+    void NewApplication() override
+    {
+        UiTest::NewApplication();
+        Application = App.get();
+    }
+
     void SetUp() override
     {
         UiTest::SetUp();
@@ -49,6 +56,7 @@ protected:
         SetCurrentDirectoryW(FSavedDirectory.c_str());
         RemoveDirectoryW(FDirectory.c_str());
         UiTest::TearDown();
+        Application = FSavedApplication;
     }
 
     static void WriteSettings(int32_t count)
@@ -62,6 +70,7 @@ protected:
     }
 
 private:
+    TApplication* const FSavedApplication = Application;
     std::wstring FDirectory;
     std::wstring FSavedDirectory;
 };

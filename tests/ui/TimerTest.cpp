@@ -2,10 +2,61 @@
 // while an exception's message box is open.
 #include "UiTest.h"
 #include "system/Exceptions.h"
+#include "ui/ChildControl.h"
 
 namespace {
 
 class TimerTest : public UiTest {};
+
+// A control that runs a probe when its window is about to be made.
+class TProbeControl : public TChildControl {
+public:
+    explicit TProbeControl(TComponent* owner) : TChildControl(owner) {}
+    std::function<void()> OnMaking;
+
+protected:
+    void CreateParams(TCreateParams& params) override
+    {
+        if (OnMaking) OnMaking();
+        TChildControl::CreateParams(params);
+        params.WindowClassName = L"TProbeControl";
+    }
+};
+
+// A timer that cannot start (Windows out of timers) raises as the window is
+// made; by then the form must be whole: its controls made, its images
+// aligned. So nothing ticks while the controls are still being made.
+TEST_F(TimerTest, StartsOnlyOnceTheFormsControlsAndImagesAreMade)
+{
+    TTimer* timer = nullptr;
+    TImageControl* image = nullptr;
+    int madeControls = 0;
+    bool tickingBeforeControls = false;
+    auto form = MakeForm([&](TTestForm& f) {
+        f.SetClientWidth(120);
+        f.SetClientHeight(80);
+        image = f.AddImage();
+        image->Align = alClient;
+        timer = f.AddTimer();
+        timer->SetInterval(50);
+        timer->OnTimer = [](TObject*) {};
+        for (int i = 0; i < 2; ++i) {
+            TProbeControl* control = f.AddControl<TProbeControl>(&f);
+            control->SetBounds(0, 20 * i, 10, 10);
+            control->OnMaking = [&] {
+                ++madeControls;
+                // A timer's id is its address. Killing it is the one way to
+                // ask Windows whether it runs; the test restarts it below.
+                if (KillTimer(f.Handle(), reinterpret_cast<UINT_PTR>(timer))) tickingBeforeControls = true;
+            };
+        }
+    });
+    form->HandleNeeded();
+    EXPECT_EQ(madeControls, 2);
+    EXPECT_FALSE(tickingBeforeControls);
+    EXPECT_EQ(image->Width(), 120);
+    EXPECT_TRUE(KillTimer(form->Handle(), reinterpret_cast<UINT_PTR>(timer))) << "the timer runs once the form is whole";
+}
 
 TEST_F(TimerTest, TicksOnceTheWindowExistsWhileEnabled)
 {

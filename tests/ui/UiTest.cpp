@@ -1,7 +1,5 @@
 #include "UiTest.h"
 
-TTestForm::TDesign TTestForm::NextDesign;
-
 TTestForm::TTestForm(TComponent* owner, const TDesign& design) : TForm(owner, L"TTestForm")
 {
     if (design) design(*this);
@@ -11,22 +9,17 @@ TTestForm::TTestForm(TComponent* owner, const TDesign& design) : TForm(owner, L"
 TTestFormPtr UiTest::MakeForm(const TTestForm::TDesign& design)
 {
     TTestFormPtr form(new TTestForm(App.get(), design));
+    form->SetHost(App.get());
     form->AfterConstruction();
     return form;
 }
 
-void UiTest::SetUp()
-{
-    FSaved = Application;
-    NewApplication();
-    TTestForm::NextDesign = nullptr;
-}
+void UiTest::SetUp() { NewApplication(); }
 
 void UiTest::NewApplication()
 {
     App.reset();
     App = std::make_unique<TApplication>();
-    Application = App.get();
     App->SetTitle(L"Cosmara UI test");
     App->OnException = [this](TObject*, const Exception& exception) { Shown.push_back(exception.Message()); };
 }
@@ -34,7 +27,6 @@ void UiTest::NewApplication()
 void UiTest::TearDown()
 {
     App.reset();
-    Application = FSaved;
     // A quit message nobody took would end the next test's loop at once.
     MSG message;
     while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {

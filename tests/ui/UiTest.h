@@ -1,8 +1,8 @@
 #pragma once
-// What the class-library tests share: a fresh application per test, a form
-// whose design a test writes, message pumping, and a watcher that finds the
+// What the class-library tests share: a fresh application per test as the
+// host of its windows, a form whose design a test writes, message pumping, and a watcher that finds the
 // message box an exception opens and presses its OK button.
-#include <windows.h>
+#include "system/Win32.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,9 @@ class TTestForm : public TForm {
 public:
     using TDesign = std::function<void(TTestForm&)>;
 
-    // CreateForm passes only the owner; it takes its design from here.
-    static TDesign NextDesign;
+    explicit TTestForm(TComponent* owner, const TDesign& design = nullptr);
 
-    explicit TTestForm(TComponent* owner, const TDesign& design = NextDesign);
-
+    using TForm::AddControl;
     using TForm::AddImage;
     using TForm::AddTimer;
 
@@ -45,18 +43,19 @@ struct TFormEnd {
 };
 using TTestFormPtr = std::unique_ptr<TTestForm, TFormEnd>;
 
-// Every test gets an application of its own, made the process's Application
-// for the test's duration. Exceptions that reach it are recorded instead of
-// shown, unless a test clears OnException to see the real message box.
+// Every test gets an application of its own, the host of the forms and
+// timers it makes; the process's global Application is left alone.
+// Exceptions that reach it are recorded instead of shown, unless a test
+// clears OnException to see the real message box.
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     // Replaces App (destroying its forms) by a fresh one.
-    void NewApplication();
-    // A form of the test's own, outside the application's list (so not the
-    // main form, and without a window until something needs one), made and
-    // ended as CreateForm and the application make and end theirs.
+    virtual void NewApplication();
+    // A form of the test's own, hosted by App but outside its list (so not
+    // the main form, and without a window until something needs one), made
+    // and ended as CreateForm and the application make and end theirs.
     TTestFormPtr MakeForm(const TTestForm::TDesign& design = nullptr);
 
     // Dispatches messages until `done` says so or `timeoutMs` has passed; a
@@ -67,9 +66,6 @@ protected:
     std::unique_ptr<TApplication> App;
     std::vector<std::wstring> Shown; // messages of the exceptions handled
     bool QuitSeen = false;
-
-private:
-    TApplication* FSaved = nullptr;
 };
 
 // What a message box looked like.

@@ -62,7 +62,6 @@ TEST(ChangedArea, AWholeFrameIsOneRectangleAndLeavesNoMarksBehind)
     area.Finish();
     EXPECT_TRUE(area.Whole());
     EXPECT_EQ(area.Rects(), std::vector<TRect>{Rect(0, 0, 30, 10)});
-    EXPECT_EQ(area.Area(), 300);
 
     area.Begin(30, 10);
     area.Finish();

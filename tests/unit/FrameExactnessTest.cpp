@@ -57,7 +57,7 @@ struct Memory {
 void DrawReference(Memory& reference, const std::vector<TStar>& stars, const TStarField& field)
 {
     FillRect(reference.Surface, reference.Surface.Bounds(), 0);
-    const TStarPicture picture(field.Width(), field.Height(), reference.Surface);
+    const TStarSpace picture(field.Width(), field.Height(), reference.Surface);
     for (const TStar& star : stars) (void)star.Paint(picture);
 }
 
@@ -238,7 +238,7 @@ TEST_F(WindowFrameExactness, DrawingOverThePictureIsClearedByTheNextFrame)
         const std::vector<TStar> stars = sky.GetStars();
         sky.DrawFrame();
         Picture reference(320, 200);
-        const TStarPicture picture = reference.View();
+        const TStarSpace picture = reference.View();
         for (const TStar& star : stars) (void)star.Paint(picture);
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x)

@@ -12,7 +12,7 @@ struct Picture {
     }
     TBitmap& Bitmap() { return *Image.Picture()->Bitmap(); }
     // What a star sees of the picture now.
-    TStarPicture View() { return StarPicture(&Image); }
+    TStarSpace View() { return StarSpaceOf(&Image); }
     uint32_t At(int x, int y) { return Bitmap().ScanLine(y)[x]; }
     int Count(uint32_t value)
     {

@@ -11,7 +11,7 @@
 #include "system/SysUtils.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "system/Win32.h"
 #endif
 
 namespace fs = std::filesystem;

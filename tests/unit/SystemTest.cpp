@@ -1,5 +1,8 @@
 #include <climits>
+#include <functional>
 #include <set>
+#include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,59 @@ TEST(CheckOS, RaisesTheErrorTheCallLeftAndKeepsTheCallsName)
     }
     // A call that worked raises nothing, whatever an earlier call left.
     EXPECT_NO_THROW(CheckOS(true, "OpenRead"));
+}
+
+// what() is what a log or a failed test prints: it names the call as well.
+// A call that fails without an error code (ImageList_Create) gets no
+// "Code: 0" and "completed successfully": the message names the call.
+TEST(CheckOS, NamesTheCallInWhatAndWithoutACodeInTheMessage)
+{
+    const EOSError coded(2, "OpenRead");
+    EXPECT_EQ(std::string(coded.what()), "OpenRead: " + ToUtf8(coded.Message()));
+
+    ASSERT_EQ(platform::OpenRead(L"no-such-file-for-CheckSucceeded"), platform::kNoFile);
+    for (const std::function<void()>& fail : std::vector<std::function<void()>>{
+             [] { throw EOSError(0, "ImageList_Create"); },
+             // An error code left by an earlier call is not this call's.
+             [] { CheckSucceeded(false, "ImageList_Create"); }}) {
+        try {
+            fail();
+            ADD_FAILURE() << "no exception";
+        } catch (const EOSError& error) {
+            EXPECT_EQ(error.ErrorCode(), 0u);
+            EXPECT_EQ(error.FailedCall(), "ImageList_Create");
+            EXPECT_EQ(error.Message(), L"ImageList_Create failed");
+            EXPECT_EQ(std::string(error.what()), "ImageList_Create failed");
+        }
+    }
+    EXPECT_NO_THROW(CheckSucceeded(true, "ImageList_Create"));
+}
+
+// Every catch that shows an error goes through one conversion: ours as they
+// are, the standard library's with their text, anything else without text.
+TEST(ExceptionBeingHandled, GivesEveryKindOfExceptionAsOneOfOurs)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Raise;
+        std::wstring Message;
+    };
+    const TCase cases[] = {
+        {"ours", [] { throw EConvertError(L"'x' is not a valid integer value"); },
+         L"'x' is not a valid integer value"},
+        {"operating system", [] { throw EOSError(0, "SetTimer"); }, L"SetTimer failed"},
+        {"standard library", [] { throw std::length_error("vector too long \xC3\x9C"); },
+         L"vector too long \u00DC"},
+        {"anything else", [] { throw 42; }, L""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            c.Raise();
+        } catch (...) {
+            EXPECT_EQ(ExceptionBeingHandled().Message(), c.Message);
+        }
+    }
 }
 
 TEST(Utf8, RoundTripsTextOutsideAscii)

@@ -1,30 +1,57 @@
 #pragma once
 // Paired GDI calls as scope objects, so nothing leaks on any path, an
-// exception's included.
-#include <windows.h>
+// exception's included. Windows only and header only, free of the rest of
+// the library: the class library, the test driver and the floor program all
+// pair their calls with these. None can be copied (a copy would free twice).
+#include "system/Win32.h"
 
-// Owns a GDI object (brush, pen, font, bitmap) and deletes it.
-template <class THandle>
-class TGdiObject {
+#include <commctrl.h>
+
+// Owns a handle and frees it with TFree at the end of the scope or when
+// replaced.
+template <class THandle, class TFree>
+class TOwned {
 public:
-    TGdiObject() = default;
-    explicit TGdiObject(THandle handle) : FHandle(handle) {}
-    ~TGdiObject() { Reset(); }
-    TGdiObject(const TGdiObject&) = delete;
-    TGdiObject& operator=(const TGdiObject&) = delete;
+    TOwned() = default;
+    explicit TOwned(THandle handle) : FHandle(handle) {}
+    ~TOwned() { Reset(); }
+    TOwned(const TOwned&) = delete;
+    TOwned& operator=(const TOwned&) = delete;
 
     THandle Get() const { return FHandle; }
     void Reset(THandle handle = nullptr)
     {
-        // Fails only for an object still selected into a DC, which none of
-        // ours is when it is replaced.
-        if (FHandle) (void)DeleteObject(FHandle);
+        if (FHandle) TFree()(FHandle);
         FHandle = handle;
+    }
+    // Hands the handle over to the caller, who frees it.
+    THandle Release()
+    {
+        THandle handle = FHandle;
+        FHandle = nullptr;
+        return handle;
     }
 
 private:
     THandle FHandle = nullptr;
 };
+
+struct TDeleteObject {
+    // Fails only for an object still selected into a DC, which none of ours
+    // is when it is freed.
+    void operator()(HGDIOBJ object) const { (void)DeleteObject(object); }
+};
+
+struct TDestroyImageList {
+    void operator()(HIMAGELIST list) const { (void)ImageList_Destroy(list); }
+};
+
+// A GDI object (brush, pen, font, bitmap, region), deleted at the end.
+template <class THandle>
+using TGdiObject = TOwned<THandle, TDeleteObject>;
+
+// ImageList_Create ... ImageList_Destroy.
+using TOwnedImageList = TOwned<HIMAGELIST, TDestroyImageList>;
 
 // GetDC ... ReleaseDC of a window, or of the screen for a null window.
 class TWindowDC {
