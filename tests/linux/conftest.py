@@ -16,25 +16,19 @@ import pytest
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from hack_support import ROOT, Hack, XClient, XServer  # noqa: E402
 
-# Folders of our own in the system's temporary folder; the session leaves none.
-OWN_TEMPORARY = ("cosmara-", "pytest-of-")
-
-
-def _own_temporary():
-    """Ours, and the runs in pytest's folders of its users."""
-    top = Path(tempfile.gettempdir())
-    found = set()
-    for name in os.listdir(top):
-        if name.startswith(OWN_TEMPORARY):
-            found.add(name)
-            if name.startswith("pytest-of-") and (top / name).is_dir():
-                found.update(f"{name}/{run}" for run in os.listdir(top / name))
-    return found
+# Every folder the tests make in the temporary folder goes into one folder of the
+# session's own inside it, so that what others on the machine make there meanwhile is
+# not mistaken for theirs; the session must leave it empty.
+_SYSTEM_TEMPORARY = tempfile.gettempdir()
+_SESSION_TEMPORARY = tempfile.mkdtemp(prefix="cosmara-linux-tests-")
+# The daemon's user reaches its home in there.
+os.chmod(_SESSION_TEMPORARY, 0o755)
+tempfile.tempdir = _SESSION_TEMPORARY
 
 
 def pytest_configure(config):
-    # pytest's own folders for tmp_path go under build/, not into the system's
-    # temporary folder, where pytest keeps the last three runs' for good.
+    # pytest's own folders for tmp_path go under build/, not into the temporary folder,
+    # where pytest keeps the last three runs' for good.
     if not config.option.basetemp:
         config.option.basetemp = str(ROOT / "build/pytest-linux")
 
@@ -43,14 +37,14 @@ def pytest_sessionfinish(session):
     basetemp = session.config.option.basetemp
     if basetemp and Path(basetemp).resolve().is_relative_to(ROOT / "build"):
         shutil.rmtree(basetemp, ignore_errors=True)
+    shutil.rmtree(_SESSION_TEMPORARY, ignore_errors=True)
 
 
 @pytest.fixture(scope="session", autouse=True)
 def leaves_no_temporary_folder():
-    before = _own_temporary()
     yield
-    left = sorted(_own_temporary() - before)
-    assert not left, f"left behind in {tempfile.gettempdir()}: {left}"
+    left = sorted(os.listdir(_SESSION_TEMPORARY))
+    assert not left, f"left behind in the temporary folder ({_SYSTEM_TEMPORARY}): {left}"
 
 
 @pytest.fixture
