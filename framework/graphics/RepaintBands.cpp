@@ -9,8 +9,6 @@ TRepaintBands::TRepaintBands(size_t mostRects, int bandHeight)
 
 const std::vector<TRect>& TRepaintBands::Merge(const std::vector<TRect>& parts)
 {
-    if (parts.size() <= MostRects) return parts;
-
     // Every part's piece in each band it crosses.
     Runs.clear();
     for (const TRect& r : parts) {
@@ -39,43 +37,47 @@ const std::vector<TRect>& TRepaintBands::Merge(const std::vector<TRect>& parts)
     }
     Runs.resize(count);
 
-    // Too many runs: the gaps that cost the least area to fill are filled.
-    // A gap costs its width times the band's height; one between bands
-    // cannot be filled.
-    long long fillBelow = 0; // gaps cheaper than this are filled
-    size_t fillAtLimit = 0;  // and this many of those costing exactly that
-    if (count > MostRects) {
-        Gaps.clear();
-        for (size_t i = 1; i < count; ++i)
-            if (Runs[i].Band == Runs[i - 1].Band)
-                Gaps.push_back((long long)(Runs[i].Left - Runs[i - 1].Right) * BandHeight);
-        // Fewer gaps than needed when the bands alone are too many: then every
-        // gap is filled and the count is still over, which only a picture
-        // taller than mostRects bands gives.
-        const size_t fill = std::min(count - MostRects, Gaps.size());
-        if (fill > 0) {
-            std::nth_element(Gaps.begin(), Gaps.begin() + ptrdiff_t(fill - 1), Gaps.end());
-            fillBelow = Gaps[fill - 1];
-            const size_t below = size_t(std::count_if(Gaps.begin(), Gaps.end(),
-                                                      [&](long long gap) { return gap < fillBelow; }));
-            fillAtLimit = fill - below;
-        }
+    // The gaps that cost the least area to fill are filled: as many as keep
+    // the area asked for within a tenth more than the parts', and more while
+    // there are too many runs. A gap costs its width times the band's
+    // height; one between bands cannot be filled.
+    Gaps.clear();
+    for (size_t i = 1; i < count; ++i)
+        if (Runs[i].Band == Runs[i - 1].Band)
+            Gaps.push_back((long long)(Runs[i].Left - Runs[i - 1].Right) * BandHeight);
+    std::sort(Gaps.begin(), Gaps.end());
+    long long budget = 0;
+    for (const TRect& r : parts)
+        if (!r.Empty()) budget += (long long)r.Width() * r.Height();
+    budget /= 10;
+    // More runs than allowed may stay only when the bands alone are too many,
+    // which a picture taller than mostRects bands gives.
+    size_t fill = 0;
+    for (long long added = 0; fill < Gaps.size(); ++fill) {
+        if (count - fill <= MostRects && added + Gaps[fill] > budget) break;
+        added += Gaps[fill];
+    }
+    long long fillBelow = 0;  // gaps cheaper than this are filled
+    size_t fillAtLimit = 0;   // and this many of those costing exactly that
+    if (fill > 0) {
+        fillBelow = Gaps[fill - 1];
+        fillAtLimit = fill - size_t(std::lower_bound(Gaps.begin(), Gaps.end(), fillBelow) - Gaps.begin());
     }
 
     FRects.clear();
     TRun joined = Runs.empty() ? TRun{} : Runs[0];
     for (size_t i = 1; i <= count; ++i) {
-        bool fill = false;
+        bool join = false;
         if (i < count && Runs[i].Band == joined.Band) {
             const long long gap = (long long)(Runs[i].Left - joined.Right) * BandHeight;
             if (gap < fillBelow) {
-                fill = true;
+                join = true;
             } else if (gap == fillBelow && fillAtLimit > 0) {
-                fill = true;
+                join = true;
                 --fillAtLimit;
             }
         }
-        if (fill) {
+        if (join) {
             joined.Right = Runs[i].Right;
             joined.Top = std::min(joined.Top, Runs[i].Top);
             joined.Bottom = std::max(joined.Bottom, Runs[i].Bottom);

@@ -2,12 +2,15 @@
 // repaint: every changed pixel stays inside them, and little else is added.
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/StarField.h"
 #include "graphics/RepaintBands.h"
+
+void PrintTo(const TRect& r, std::ostream* out);
 
 namespace {
 
@@ -44,11 +47,27 @@ void ExpectHolds(int w, int h, const std::vector<TRect>& parts, const std::vecto
         }
 }
 
-TEST(RepaintBands, FewRectanglesArePassedOnAsTheyAre)
+// Rectangles far apart are asked for as they are; a gap that adds little is
+// filled, one that adds more than a tenth of the area is not.
+TEST(RepaintBands, OnlyGapsThatAddLittleAreFilled)
 {
-    TRepaintBands bands(4, 16);
-    const std::vector<TRect> parts = {Rect(0, 0, 1, 1), Rect(5, 40, 9, 41), Rect(100, 3, 120, 50)};
-    EXPECT_EQ(&bands.Merge(parts), &parts);
+    const struct {
+        const char* what;
+        std::vector<TRect> parts;
+        std::vector<TRect> want;
+    } cases[] = {
+        {"far apart", {Rect(0, 0, 1, 1), Rect(100, 3, 120, 15), Rect(5, 40, 9, 41)},
+         {Rect(0, 0, 1, 1), Rect(100, 3, 120, 15), Rect(5, 40, 9, 41)}},
+        {"a narrow gap", {Rect(0, 0, 100, 16), Rect(101, 0, 200, 16)}, {Rect(0, 0, 200, 16)}},
+        {"a gap of a tenth exactly", {Rect(0, 0, 10, 16), Rect(12, 0, 22, 16)}, {Rect(0, 0, 22, 16)}},
+        {"a gap of more", {Rect(0, 0, 10, 16), Rect(13, 0, 23, 16)}, {Rect(0, 0, 10, 16), Rect(13, 0, 23, 16)}},
+        {"in two bands", {Rect(0, 10, 1, 20)}, {Rect(0, 10, 1, 16), Rect(0, 16, 1, 20)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRepaintBands bands(384, 16);
+        EXPECT_EQ(bands.Merge(c.parts), c.want);
+    }
 }
 
 TEST(RepaintBands, ManyRectanglesBecomeAtMostTheLimitHoldingEveryChangedPixel)
