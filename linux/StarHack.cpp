@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "engine/StarField.h"
 #include "hack/Clock.h"
@@ -14,12 +15,19 @@ namespace {
 // left corner. The rectangle it covers is sent again with the next frame.
 class TFpsOverlay {
 public:
-    TFpsOverlay(Display* display, Window window) : FDisplay(display), FWindow(window)
+    // White on black in the window's own visual: the screen's white and black
+    // are of the default visual and carry no opacity, so on a window with an
+    // opacity byte (a compositor's) the box would be see-through while the
+    // stars are not.
+    TFpsOverlay(Display* display, Window window, const Visual* visual, int depth)
+        : FDisplay(display), FWindow(window)
     {
+        const unsigned long colours = visual->red_mask | visual->green_mask | visual->blue_mask;
+        const unsigned long opaque = depth == 32 ? ~colours & 0xFFFFFFFFul : 0;
         Font = XLoadQueryFont(display, "fixed");
         Gc = XCreateGC(display, window, 0, nullptr);
-        XSetForeground(display, Gc, WhitePixel(display, DefaultScreen(display)));
-        XSetBackground(display, Gc, BlackPixel(display, DefaultScreen(display)));
+        XSetForeground(display, Gc, colours | opaque);
+        XSetBackground(display, Gc, opaque);
         if (Font) XSetFont(display, Gc, Font->fid);
         Since = NowMicroseconds();
     }
@@ -71,13 +79,14 @@ public:
         Field.Changes().SetGrid(grid.TileWidth, grid.TileHeight, grid.JoinGap);
         Frame.Resize(attributes.width, attributes.height);
         Sending.Resize(attributes.width, attributes.height);
-        if (options.ShowFps) Fps = std::make_unique<TFpsOverlay>(display, window);
+        if (options.ShowFps) Fps = std::make_unique<TFpsOverlay>(display, window, attributes.visual, attributes.depth);
     }
 
     int64_t DrawFrame() override
     {
         const TSurface surface = Frame.Surface();
         Frame.Send(Sending.Rects(Field.DrawFrame(surface)));
+        Drawn = true;
         if (Fps) Sending.DrawnOver(Fps->Draw(surface.Height));
         // The field draws in the shared image again next frame: the server
         // must be done with it.
@@ -90,13 +99,24 @@ public:
         Frame.Resize(width, height);
         Field.Resize(width, height);
         Sending.Resize(width, height);
+        Drawn = false;
     }
 
     bool Event(const XEvent& event) override
     {
-        // The image still holds the picture the window lost.
         if (event.type != Expose) return false;
+        // The image still holds the picture the window lost: it goes back at
+        // once, not a whole --delay later. The frame-rate text drawn over it
+        // comes back with the next frame, which goes whole.
         Sending.Exposed();
+        if (!Drawn) return true;
+        const XExposeEvent& e = event.xexpose;
+        const TSurface surface = Frame.Surface();
+        const TRect lost = Intersect(Rect(e.x, e.y, e.x + e.width, e.y + e.height), surface.Bounds());
+        if (lost.Empty()) return true;
+        Exposed.assign(1, lost);
+        Frame.Send(Exposed);
+        XSync(FDisplay, False);
         return true;
     }
 
@@ -107,6 +127,9 @@ private:
     TXFrame Frame;
     TSendList Sending;
     std::unique_ptr<TFpsOverlay> Fps;
+    // The image holds a frame to show again.
+    bool Drawn = false;
+    std::vector<TRect> Exposed;
 };
 } // namespace
 

@@ -8,13 +8,17 @@
 # which watches the X server's drawing reports (DAMAGE); the floor's own count of its
 # frames is printed beside it as a check, and so are the pixels the X server was given
 # per frame shown: what Wine sends it of each frame.
+# Last, the repaint probe (bench/probe/repaint.cpp, the saver's own forms) measures what
+# the saver's window asks Windows to repaint a frame, read from its update region as each
+# paint is taken, as a share of the picture, next to the share the star field reported
+# changed: on Windows the update region is what the paint copies.
 # A benchmark, not a test: it prints figures and fails only if something does not run.
 #
 # Usage: scripts/probe.sh [seconds per measurement, default 20] [rounds, default 3]
 #                         [stars, default 10000]
 # Floor and saver take turns; each round gives a ratio, and the median is the figure.
 # COSMARA_PROBE_SCR names another Cosmara.scr to measure against the same floor (an
-# earlier build, for a before and after).
+# earlier build, for a before and after), and COSMARA_PROBE_REPAINT its repaint probe.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cosmara_without_randomization "$@"
@@ -28,9 +32,10 @@ warmup=3
 
 bash scripts/setup.sh
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j2 --target Cosmara cosmara_floor
+cmake --build --preset win64 -j2 --target Cosmara cosmara_floor cosmara_repaint
 scr=${COSMARA_PROBE_SCR:-$COSMARA_ROOT/build/win64/app/Cosmara.scr}
 floor="$COSMARA_ROOT/build/win64/bench/probe/cosmara_floor.exe"
+repaint=${COSMARA_PROBE_REPAINT:-$COSMARA_ROOT/build/win64/bench/probe/cosmara_repaint.exe}
 counter="$COSMARA_ROOT/build/probe/count_frames"
 mkdir -p "$(dirname "$counter")"
 cc -O2 -o "$counter" bench/probe/count_frames.c -lXdamage -lX11
@@ -111,4 +116,17 @@ awk -v results="$results" -v seconds="$seconds" -v stars="$stars" 'BEGIN {
   printf "frames shown per second (counted on the screen): floor %.2f, saver %.2f\n", floor_rate / count, saver_rate / count
   printf "ratio of CPU per frame shown, saver / floor, per round (sorted):%s\n", line
   printf "ratio saver / floor: %.2f (median of %d rounds; %d stars, 1920 x 1080)\n", median, count, stars
+}'
+
+# The repaint probe reads the same settings file.
+(cd "$workdir" && exec "$COSMARA_WINE_RUN" "$repaint" "$warmup" "$seconds" </dev/null >repaint.out 2>repaint.log) ||
+  { echo "the repaint probe failed: $(cat "$workdir/repaint.log")" >&2; exit 1; }
+read -r _ paints _ frames _ width height _ asked _ changed _ <"$workdir/repaint.out"
+awk -v paints="$paints" -v frames="$frames" -v width="$width" -v height="$height" -v asked="$asked" \
+    -v changed="$changed" -v stars="$stars" 'BEGIN {
+  if (paints == 0 || frames == 0) { print "the repaint probe saw no frame"; exit 1 }
+  picture = width * height
+  printf "repainted a frame: %.1f %% of the picture asked (%d paints), %.1f %% reported changed (%d frames): %.2f times the change (%d stars, %d x %d)\n",
+    100 * asked / paints / picture, paints, 100 * changed / frames / picture, frames, asked / changed * frames / paints,
+    stars, width, height
 }'

@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "graphics/RepaintBands.h"
 #include "graphics/ScopedGdi_win.h"
 
 namespace {
@@ -21,34 +22,29 @@ TImageControl* AddHostedImage(TImageList& images, const HWND& window)
                                       image->Top() + image->Height()));
         (void)InvalidateRect(window, &rect, FALSE);
     };
-    // One request a frame: every InvalidateRect is a request to Wine's
-    // server, and a dense field changes hundreds of rectangles. A few become
-    // one region; more than that become their bounding box, since Wine builds
-    // a region rectangle by rectangle and clips the paint's copy to each of
-    // them, which costs more than copying the box (measured: 1.4 ms a frame at
-    // 1000 stars on 1920 x 1080), and it sends the X server that box anyway.
-    // The buffer is kept from frame to frame.
-    image->OnInvalidateRects = [&window, image, buffer = std::vector<RECT>()](const std::vector<TRect>& parts) mutable {
+    // One request a frame: every InvalidateRect is a request to the server,
+    // and a dense field changes hundreds of rectangles. They go as one region
+    // of at most RepaintMostRects rectangles that hold them and little more:
+    // the update region is what the paint copies, and a bounding box of a
+    // field spread over the screen is the whole screen. The buffers are kept
+    // from frame to frame.
+    image->OnInvalidateRects = [&window, image, bands = TRepaintBands(RepaintMostRects, RepaintBandHeight),
+                                buffer = std::vector<RECT>()](const std::vector<TRect>& parts) mutable {
         if (!window) return;
-        constexpr size_t MostRects = 32;
+        const std::vector<TRect>& merged = bands.Merge(parts);
         constexpr size_t header = (sizeof(RGNDATAHEADER) + sizeof(RECT) - 1) / sizeof(RECT);
-        const size_t count = parts.size() <= MostRects ? parts.size() : 1;
-        buffer.resize(header + count);
+        buffer.resize(header + merged.size());
         RECT* rects = buffer.data() + header;
-        RECT bounds = ToRECT(parts.front());
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const RECT r = ToRECT(parts[i]);
-            if (count > 1) rects[i] = r;
+        RECT bounds = ToRECT(merged.front());
+        for (size_t i = 0; i < merged.size(); ++i) {
+            const RECT r = ToRECT(merged[i]);
+            rects[i] = r;
             bounds = {std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
                       std::max(bounds.bottom, r.bottom)};
         }
-        if (count == 1) {
-            (void)OffsetRect(&bounds, image->Left(), image->Top());
-            (void)InvalidateRect(window, &bounds, FALSE);
-            return;
-        }
         RGNDATA* data = reinterpret_cast<RGNDATA*>(buffer.data());
-        data->rdh = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(count), DWORD(count * sizeof(RECT)), bounds};
+        data->rdh = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(merged.size()), DWORD(merged.size() * sizeof(RECT)),
+                     bounds};
         const TGdiObject<HRGN> region(ExtCreateRegion(nullptr, DWORD(buffer.size() * sizeof(RECT)), data));
         if (!region.Get()) {
             // Without a region the image's whole rectangle is repainted.

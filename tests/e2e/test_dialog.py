@@ -306,11 +306,19 @@ def test_caption_is_settings_until_the_first_tick(driver, launch):
     assert process.wait() == 0
 
 
+def lit(picture):
+    """(x, y) of the bright pixels of a picture: the About text's letters."""
+    return {(x, y) for y, row in enumerate(picture) for x, (r, g, b) in enumerate(row) if max(r, g, b) > 128}
+
+
 def test_each_flag_gives_its_caption_and_stays_down(dialog):
     # No stars: the preview holds the About text alone, the same on every frame.
     opened = dialog(settings=settings_file(1, 1, 0))
+    # Nothing but English has been drawn yet: the English text as it stands alone.
+    english_alone = opened.picture()
     pictures = []
-    for index in [1, 2, 3, 4, 5, 6, 0]:
+
+    def choose(index):
         flag = opened.flags[index]
         opened.click(flag)
         expected = CAPTIONS[index] + TITLE
@@ -322,7 +330,18 @@ def test_each_flag_gives_its_caption_and_stays_down(dialog):
         time.sleep(0.2)
         assert opened.down() == [index]
         assert opened.caption() == expected
-        pictures.append(opened.picture())
+        return opened.picture()
+
+    for index in [1, 2, 3, 4, 5, 6]:
+        pictures.append(choose(index))
+        # Back to English: where this language's own letters stood, none stays.
+        own = lit(pictures[-1]) - lit(english_alone)
+        assert own, "the language's text has letters of its own"
+        back = choose(0)
+        left = own & lit(back)
+        assert not left, f"{len(left)} pixels of the previous language's text stayed, e.g. {sorted(left)[:5]}"
+        assert back == english_alone, "English after another language is English alone"
+    pictures.append(back)
     galician, spanish, english = pictures[0], pictures[1], pictures[-1]
     assert galician != spanish, "Galician and Spanish share the title word, not the credit lines"
     assert len({str(p) for p in pictures}) == 7, "every language has credit lines of its own"

@@ -5,13 +5,46 @@ daemon running it as an ordinary user.
 The program under test is build/linux/linux/cosmara (the optimised build users
 install) unless COSMARA_LINUX_BIN names another, e.g. the sanitized one.
 """
+import os
+import shutil
 import sys
+import tempfile
 from pathlib import Path
 
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from hack_support import Hack, XClient, XServer  # noqa: E402
+from hack_support import ROOT, Hack, XClient, XServer  # noqa: E402
+
+# Every folder the tests make in the temporary folder goes into one folder of the
+# session's own inside it, so that what others on the machine make there meanwhile is
+# not mistaken for theirs; the session must leave it empty.
+_SYSTEM_TEMPORARY = tempfile.gettempdir()
+_SESSION_TEMPORARY = tempfile.mkdtemp(prefix="cosmara-linux-tests-")
+# The daemon's user reaches its home in there.
+os.chmod(_SESSION_TEMPORARY, 0o755)
+tempfile.tempdir = _SESSION_TEMPORARY
+
+
+def pytest_configure(config):
+    # pytest's own folders for tmp_path go under build/, not into the temporary folder,
+    # where pytest keeps the last three runs' for good.
+    if not config.option.basetemp:
+        config.option.basetemp = str(ROOT / "build/pytest-linux")
+
+
+def pytest_sessionfinish(session):
+    basetemp = session.config.option.basetemp
+    if basetemp and Path(basetemp).resolve().is_relative_to(ROOT / "build"):
+        shutil.rmtree(basetemp, ignore_errors=True)
+    shutil.rmtree(_SESSION_TEMPORARY, ignore_errors=True)
+
+
+@pytest.fixture(scope="session", autouse=True)
+def leaves_no_temporary_folder():
+    yield
+    left = sorted(os.listdir(_SESSION_TEMPORARY))
+    assert not left, f"left behind in the temporary folder ({_SYSTEM_TEMPORARY}): {left}"
 
 
 @pytest.fixture

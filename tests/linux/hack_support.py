@@ -167,6 +167,7 @@ class Hack(Process):
     it should not touch would show), with its output captured."""
 
     def __init__(self, args, env, cwd=None):
+        self.own_dir = cwd is None
         self.dir = Path(cwd or tempfile.mkdtemp(prefix="cosmara-linux-"))
         self.logs = Path(tempfile.mkdtemp(prefix="cosmara-linux-output-"))
         super().__init__([BIN, *args], self.dir, self.logs / "stdout", env=env, errors=self.logs / "stderr")
@@ -178,8 +179,11 @@ class Hack(Process):
         return code, self.output(), self.errors()
 
     def kill(self):
+        """Ends it if it still runs, and removes its folders."""
         super().kill()
         shutil.rmtree(self.logs, ignore_errors=True)
+        if self.own_dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
 
     def rss_kb(self):
         with open(f"/proc/{self.pid}/status") as status:

@@ -7,6 +7,7 @@ import re
 import signal
 import subprocess
 import time
+from pathlib import Path
 
 import pytest
 
@@ -98,6 +99,23 @@ def test_root_without_the_daemon_draws_on_the_root_window(xserver, hacks):
     assert hack.end(timeout=2) == (0, "", "")
 
 
+def test_an_expose_shows_the_picture_again_at_once_not_after_the_delay(xserver, xclient, hacks):
+    window = xclient.create_window(320, 240)
+    hack = hacks(["--window-id", str(window), "--delay", "10000000", "--stars", "3000"], xserver.env())
+    shown = wait_until(lambda: (lambda s: s if len(s.lit()) > 50 else None)(Shot(xserver, window)),
+                       "the first frame did not come")
+    # A window over it and gone again: the server fills the uncovered part with the
+    # window's black background and tells the hack.
+    cover = xclient.create_window(320, 240)
+    xclient.destroy(cover)
+    started = time.monotonic()
+    again = wait_until(lambda: (lambda s: s if s.differs_from(shown) == 0 else None)(Shot(xserver, window)),
+                       "the picture did not come back", timeout=5)
+    assert time.monotonic() - started < 5
+    assert len(again.lit()) > 50
+    assert hack.running()
+
+
 def test_a_signal_cuts_a_long_delay_short(xserver, xclient, hacks):
     window = xclient.create_window(200, 150)
     hack = hacks(["--window-id", str(window), "--delay", "10000000"], xserver.env())
@@ -148,6 +166,25 @@ def test_losing_the_window_or_the_server_ends_it_with_a_short_message(xserver, x
 def test_a_window_id_that_names_no_window(xserver, hacks):
     hack = hacks(["--window-id", "0x1fffff"], xserver.env())
     assert hack.end() == (1, "", "cosmara: there is no window 0x1fffff\n")
+
+
+@pytest.mark.parametrize("named, reason", [
+    ("soon", 'XSCREENSAVER_WINDOW "soon" is not a window number'),
+    ("0", 'XSCREENSAVER_WINDOW "0" is not a window number'),
+    ("0x1fffff", "there is no window 0x1fffff"),
+])
+def test_a_bad_xscreensaver_window_ends_it_with_1_and_one_line(xserver, hacks, named, reason):
+    hack = hacks(["--root"], xserver.env(XSCREENSAVER_WINDOW=named))
+    assert hack.end() == (1, "", f"cosmara: {reason}\n")
+
+
+def test_the_manual_page_says_every_failure_ends_with_1_and_a_reason():
+    page = (Path(__file__).resolve().parents[2] / "linux/cosmara.6x").read_text()
+    status = page.split(".SH EXIT STATUS\n", 1)[1].split("\n.SH ", 1)[0]
+    assert "1 for any failure, with a one-line reason on standard error" in status
+    for failure in ("no display", "no usable visual", "no such window", "XSCREENSAVER_WINDOW",
+                    "an image the X server cannot take"):
+        assert failure in status, failure
 
 
 def own_window(server):
@@ -240,6 +277,21 @@ def test_a_remote_connection_falls_back_when_the_server_refuses_the_segment(make
     assert hack.shm_segments() == []
     hack.process.terminate()
     assert hack.end(timeout=2) == (0, "", "")
+
+
+def test_the_frame_rate_and_its_box_are_opaque_on_a_window_with_an_alpha_byte(xserver, xclient, hacks):
+    window = xclient.create_window_of_depth(400, 300, 32)
+    if window is None:
+        pytest.skip("this X server has no 32-bit TrueColor visual")
+    hacks(["--window-id", str(window), "--fps", "--stars", "0"], xserver.env())
+    shot = wait_until(lambda: (lambda s: s if s.lit() else None)(Shot(xserver, window)), "no frame rate shown")
+    xs = [x for x, _ in shot.lit()]
+    ys = [y for _, y in shot.lit()]
+    # The text's box: its white letters and the black around them.
+    box = [shot.pixels[y * shot.stride + x] for y in range(min(ys), max(ys) + 1)
+           for x in range(min(xs), max(xs) + 1)]
+    assert all(value >> 24 == 0xFF for value in box), "see-through pixels in the frame rate's box"
+    assert all(value >> 24 == 0xFF for value in shot.pixels), "see-through pixels"
 
 
 def test_fps_draws_the_frame_rate_in_the_lower_left_corner(xserver, xclient, hacks):

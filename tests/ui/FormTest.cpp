@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "UiTest.h"
+#include "graphics/RepaintBands.h"
 #include "system/Exceptions.h"
 #include "system/SysUtils.h"
 #include "ui/Buttons.h"
@@ -262,16 +263,37 @@ TEST_F(FormTest, AFrameOnThePixelsRepaintsOnlyTheRectanglesItNames)
     EXPECT_EQ(PixelAt(window, 10 + 60, 20 + 50), COLORREF(0xFF0000));
     EXPECT_EQ(PixelAt(window, 10 + 30, 20 + 30), COLORREF(0x0000FF));
 
-    // A dense frame's many rectangles are repainted as the box around them.
+    // A dense frame's many rectangles are asked for as a few more than they
+    // cover, never as the box around them: pixels on every second column of
+    // two rows in each band of 16, more rectangles than are ever asked for.
+    PumpUntil([&] { return !GetUpdateRect(window, nullptr, FALSE); });
     std::vector<TRect> many;
-    for (int i = 0; i < 40; ++i) many.push_back(Rect(2 + i, 3 + i, 3 + i, 4 + i));
+    for (int band = 0; band < 5; ++band)
+        for (int y : {16 * band + 3, 16 * band + 9})
+            for (int x = 0; x < 100; x += 2) many.push_back(Rect(x, y, x + 1, y + 1));
+    ASSERT_GT(many.size(), RepaintMostRects);
     image->PictureChanged(many);
-    RECT box;
     const HRGN dense = CreateRectRgn(0, 0, 0, 0);
-    EXPECT_EQ(GetUpdateRgn(window, dense, FALSE), SIMPLEREGION);
+    ASSERT_EQ(GetUpdateRgn(window, dense, FALSE), COMPLEXREGION);
+    for (const TRect& r : many) ASSERT_TRUE(PtInRegion(dense, 10 + r.Left, 20 + r.Top)) << r.Left << "," << r.Top;
+    // Between the two rows of a column is little more; above, below and
+    // mostly beside them, nothing.
+    EXPECT_TRUE(PtInRegion(dense, 10 + 0, 20 + 6));
+    EXPECT_FALSE(PtInRegion(dense, 10 + 97, 20 + 67));
+    EXPECT_FALSE(PtInRegion(dense, 10 + 0, 20 + 10));
+    EXPECT_FALSE(PtInRegion(dense, 10 + 0, 20 + 2));
+    std::vector<char> bytes(GetRegionData(dense, 0, nullptr));
+    ASSERT_FALSE(bytes.empty());
+    RGNDATA* data = reinterpret_cast<RGNDATA*>(bytes.data());
+    ASSERT_NE(GetRegionData(dense, DWORD(bytes.size()), data), 0u);
+    EXPECT_LE(data->rdh.nCount, RepaintMostRects);
+    const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+    long area = 0;
+    for (DWORD i = 0; i < data->rdh.nCount; ++i)
+        area += (rects[i].right - rects[i].left) * (rects[i].bottom - rects[i].top);
+    EXPECT_GE(area, 5 * 50 * 7);
+    EXPECT_LE(area, 5 * 50 * 7 + 500 / 10) << "the gaps filled add at most a tenth of what changed";
     DeleteObject(dense);
-    ASSERT_TRUE(GetUpdateRect(window, &box, FALSE));
-    EXPECT_EQ(Rect(box.left, box.top, box.right, box.bottom), Rect(10 + 2, 20 + 3, 10 + 42, 20 + 43));
 }
 
 struct TMouseCall {

@@ -53,12 +53,26 @@ struct Memory {
 };
 
 // The picture the stars as they were before a frame must leave: black, and
-// every star painted in order.
-void DrawReference(Memory& reference, const std::vector<TStar>& stars, const TStarField& field)
+// every star painted in order. Returns how many of them were discs.
+int DrawReference(Memory& reference, const std::vector<TStar>& stars, const TStarField& field)
 {
     FillRect(reference.Surface, reference.Surface.Bounds(), 0);
     const TStarSpace picture(field.Width(), field.Height(), reference.Surface);
-    for (const TStar& star : stars) (void)star.Paint(picture);
+    int discs = 0;
+    for (const TStar& star : stars) discs += star.Paint(picture).Width() > 1;
+    return discs;
+}
+
+// The first pixel of the picture without every bit of `alpha`, or an empty
+// text: checked on the picture itself, not against a reference painted the
+// same way.
+std::string FirstNotOpaque(const Memory& memory, uint32_t alpha)
+{
+    for (int y = 0; y < memory.Surface.Height; ++y)
+        for (int x = 0; x < memory.Surface.Width; ++x)
+            if ((memory.At(x, y) & alpha) != alpha)
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(memory.At(x, y));
+    return std::string();
 }
 
 // The first pixel where the two pictures differ, or an empty text.
@@ -113,11 +127,17 @@ struct Run {
     // then erase in most frames. On a tiny or crowded picture it clears.
     bool erases;
     std::function<void(TStarField&, Memory&)> middle; // after half the frames
+    // Steps the stars take, painted but never compared, before the first
+    // frame: far out, where they are discs, without a frame's cost.
+    int ahead = 0;
+    // Discs must be drawn, then erased by a frame that does not clear.
+    bool discs = false;
 };
 
-// Returns how many frames erased rather than cleared the whole picture.
+// Returns how many frames erased rather than cleared the whole picture; adds
+// to `erasedDiscs` the discs such frames erased.
 int Check(const Run& run, bool colored, bool rotating, uint32_t alpha,
-          TChannelOrder order = TChannelOrder::BlueFirst)
+          TChannelOrder order = TChannelOrder::BlueFirst, int* erasedDiscs = nullptr)
 {
     SeedPositionRandom(uint64_t(run.w) * 7919 + uint64_t(run.h));
     TSettings settings;
@@ -130,6 +150,8 @@ int Check(const Run& run, bool colored, bool rotating, uint32_t alpha,
     std::vector<TStar> stars;
     std::vector<uint32_t> before;
     int erased = 0;
+    int discsShown = 0; // on the picture before the frame
+    for (int step = 0; step < run.ahead; ++step) field.DrawStars(memory.Surface);
     for (int frame = 0; frame < run.frames; ++frame) {
         if (frame == run.frames / 2 && run.middle) {
             run.middle(field, memory);
@@ -138,13 +160,18 @@ int Check(const Run& run, bool colored, bool rotating, uint32_t alpha,
         stars = field.GetStars();
         before = memory.Pixels;
         const TChangedArea& area = field.DrawFrame(memory.Surface);
-        DrawReference(reference, stars, field);
+        const int discs = DrawReference(reference, stars, field);
+        if (!area.Whole() && erasedDiscs) *erasedDiscs += discsShown;
+        discsShown = discs;
         const std::string where = std::string(run.name) + (colored ? " colour" : " white") +
                                   (rotating ? " rotating" : " straight") + " frame " + std::to_string(frame);
         erased += !area.Whole();
         EXPECT_EQ(FirstDifference(memory, reference), "") << where;
         EXPECT_EQ(AreaProblem(before, memory, area), "") << where;
         EXPECT_TRUE(memory.MarginIntact()) << where;
+        if (alpha) {
+            EXPECT_EQ(FirstNotOpaque(memory, alpha), "") << where;
+        }
         if (::testing::Test::HasFailure()) break;
     }
     return erased;
@@ -177,7 +204,9 @@ const Run kRuns[] = {
     {"640x480 stars stepped unerased", 640, 480, 1500, 120, true,
      [](TStarField& field, Memory& memory) { field.DrawStars(memory.Surface); }},
     {"1920x1080", 1920, 1080, 5000, 100, true, nullptr},
-    {"3840x2160", 3840, 2160, 5000, 8, true, nullptr},
+    // A disc appears some 1,600 pixels from a star's birth point at this
+    // size: the stars fly there first, unseen.
+    {"3840x2160", 3840, 2160, 5000, 8, true, nullptr, 170, true},
 };
 } // namespace
 
@@ -185,12 +214,15 @@ class FrameExactness : public ::testing::TestWithParam<Run> {};
 
 TEST_P(FrameExactness, EveryFrameIsAClearAndAFullRedraw)
 {
-    int erased = 0;
+    int erased = 0, erasedDiscs = 0;
     for (bool colored : {true, false})
         for (bool rotating : {true, false}) {
-            erased += Check(GetParam(), colored, rotating, 0);
+            erased += Check(GetParam(), colored, rotating, 0, TChannelOrder::BlueFirst, &erasedDiscs);
             if (HasFailure()) return;
         }
+    if (GetParam().discs) {
+        EXPECT_GT(erasedDiscs, 100) << "discs drawn, then erased by a frame that did not clear";
+    }
     // Otherwise the comparison would only have shown that clearing works.
     if (GetParam().erases) {
         EXPECT_GT(erased, 2 * GetParam().frames) << "frames that erased only what was painted";
@@ -198,10 +230,55 @@ TEST_P(FrameExactness, EveryFrameIsAClearAndAFullRedraw)
 }
 
 // A visual with an opacity byte: every pixel the field writes, black ones
-// included, carries it.
+// and discs included, carries it; every pixel of the picture is checked.
 TEST(FrameExactnessOpaque, EveryPixelWrittenIsOpaque)
 {
-    EXPECT_GT(Check({"opaque 320x200", 320, 200, 400, 120, true, nullptr}, true, true, 0xFF000000), 0);
+    int erasedDiscs = 0;
+    EXPECT_GT(Check({"opaque 320x200", 320, 200, 400, 120, true, nullptr}, true, true, 0xFF000000, TChannelOrder::BlueFirst, &erasedDiscs), 0);
+    EXPECT_GT(erasedDiscs, 0);
+}
+
+// Every star's disc against the circle itself, worked out here in integers
+// and nothing else: the pixels whose centres lie inside it (none lies on
+// it), in the star's colour, and nothing else changed. Sizes from the
+// smallest disc past the largest the drawing code keeps rows for, whole and
+// cut by each edge.
+TEST(StarDisc, EveryDiscHoldsThePixelsWhoseCentresLieInsideItsCircle)
+{
+    const int w = 200, h = 150;
+    const uint32_t background = 0x00123456;
+    const int64_t diagonal2 = int64_t(w) * w + int64_t(h) * h;
+    for (int radius : {2, 3, 4, 5, 7, 8, 12, 16, 31, 32, 33, 47, 64}) {
+        // How far from its birth point a star paints a disc of this radius.
+        int distance = 0;
+        while (15 * int64_t(distance) * distance / diagonal2 < radius) ++distance;
+        for (const auto& at : {std::pair<int, int>{100, 75}, {3, 70}, {198, 2}, {60, 149}, {0, 0}}) {
+            SCOPED_TRACE("radius " + std::to_string(radius) + " at " + std::to_string(at.first) + "," +
+                         std::to_string(at.second));
+            Memory memory(w, h, 0xFF000000);
+            FillRect(memory.Surface, memory.Surface.Bounds(), background);
+            const TStarSpace picture(w, h, memory.Surface);
+            TStar star(picture);
+            star.SetColored(true);
+            star.Place(at.first, at.second, at.first - distance, at.second, 0.0, TColor(0x00336699));
+            const TRect painted = star.Paint(picture);
+            const uint32_t paint = PixelFromColor(TColor(0x00336699)) | 0xFF000000;
+            int inside = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int64_t dx = 2 * int64_t(x) + 1 - 2 * int64_t(at.first);
+                    const int64_t dy = 2 * int64_t(y) + 1 - 2 * int64_t(at.second);
+                    const bool in = dx * dx + dy * dy < 4 * int64_t(radius) * radius;
+                    inside += in;
+                    ASSERT_EQ(memory.At(x, y), in ? paint : (background | 0xFF000000)) << "pixel " << x << "," << y;
+                    if (in) {
+                        ASSERT_FALSE(Intersect(painted, Rect(x, y, x + 1, y + 1)).Empty());
+                    }
+                }
+            EXPECT_GT(inside, 0);
+            EXPECT_TRUE(memory.MarginIntact());
+        }
+    }
 }
 
 // A browser's canvas: red first and opaque, as the web page's memory is.

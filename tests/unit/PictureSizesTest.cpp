@@ -22,10 +22,31 @@ const Size kSizes[] = {
 
 // With pointers of 4 bytes a process has 2 GB of addresses, already cut up by
 // the program and the system's libraries: a picture of half a gigabyte or more
-// finds no block to live in (the 768 MB one never did, under Wine).
+// may find no block to live in (the 768 MB one never did under Wine), or may,
+// on a system with more room. Either is right; frames are not run on it.
 bool FitsTheAddressSpace(const Size& size)
 {
     return sizeof(void*) > 4 || int64_t(size.w) * size.h * 4 < (int64_t(1) << 29);
+}
+
+// Every row of the bitmap can be written and read back, at both ends: the
+// memory really is as large as the picture.
+void ExpectEveryRowWritable(TBitmap* bitmap, int w, int h)
+{
+    ASSERT_EQ(bitmap->Width(), w);
+    ASSERT_EQ(bitmap->Height(), h);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = static_cast<uint32_t*>(bitmap->ScanLine(y));
+        row[w - 1] = ~uint32_t(y);
+        row[0] = uint32_t(y);
+    }
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = static_cast<const uint32_t*>(bitmap->ScanLine(y));
+        ASSERT_EQ(row[0], uint32_t(y)) << "row " << y;
+        if (w > 1) {
+            ASSERT_EQ(row[w - 1], ~uint32_t(y)) << "row " << y;
+        }
+    }
 }
 } // namespace
 
@@ -41,13 +62,14 @@ TEST_P(PictureSizes, ManyFramesStayInsideTheBitmap)
         sky.SetStarCount(300);
         try {
             sky.Resize();
-            ADD_FAILURE() << "a picture of " << size.w << " x " << size.h << " was made";
         } catch (const EOutOfResources& error) {
             EXPECT_EQ(error.Message(), L"Not enough memory for a bitmap of " + std::to_wstring(size.w) + L" x " +
                                            std::to_wstring(size.h) + L" pixels");
+            EXPECT_EQ(image.Picture()->Bitmap()->Width(), 0);
+            EXPECT_EQ(image.Picture()->Bitmap()->Height(), 0);
+            return;
         }
-        EXPECT_EQ(image.Picture()->Bitmap()->Width(), 0);
-        EXPECT_EQ(image.Picture()->Bitmap()->Height(), 0);
+        ExpectEveryRowWritable(image.Picture()->Bitmap(), size.w, size.h);
         return;
     }
     for (bool colored : {true, false})
@@ -61,6 +83,7 @@ TEST_P(PictureSizes, ManyFramesStayInsideTheBitmap)
             sky.Resize();
             ASSERT_EQ(image.Picture()->Bitmap()->Width(), size.w);
             ASSERT_EQ(image.Picture()->Bitmap()->Height(), size.h);
+            if (size.w > 0 && size.h > 0) ExpectEveryRowWritable(image.Picture()->Bitmap(), size.w, size.h);
             for (int i = 0; i < size.frames; ++i) sky.DrawFrame();
             // On a huge picture, clearing every frame would take minutes: step
             // the stars without it until many have flown far and grown.
