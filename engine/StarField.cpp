@@ -38,7 +38,7 @@ void TStarField::SetSize(int width, int height)
 void TStarField::Resize(int width, int height)
 {
     SetSize(width, height);
-    const TStarSpace picture = Picture(TSurface{});
+    const TStarSpace picture = Picture(TPixelView{});
     for (TStar& star : Stars) star.Respawn(picture);
 }
 
@@ -66,7 +66,7 @@ void TStarField::SetStarCount(int32_t count)
     // A failed allocation leaves the field empty.
     std::vector<TStar> stars;
     stars.reserve(size_t(count));
-    const TStarSpace picture = Picture(TSurface{});
+    const TStarSpace picture = Picture(TPixelView{});
     for (int32_t i = 0; i < count; ++i) {
         stars.emplace_back(picture);
         stars.back().SetColored(Colored);
@@ -88,14 +88,14 @@ void TStarField::RememberSurfaces(int count)
     MustClear = true;
 }
 
-const TChangedArea& TStarField::DrawFrame(const TSurface& surface)
+const TChangedArea& TStarField::DrawFrame(const TPixelView& surface)
 {
     TPaintedOn* on = nullptr;
     for (TPaintedOn& candidate : Remembered)
         if (candidate.Surface.Pixels && candidate.Surface == surface) on = &candidate;
     if (MustClear) {
         // What the other surfaces hold is not known either.
-        for (TPaintedOn& other : Remembered) other.Surface = TSurface();
+        for (TPaintedOn& other : Remembered) other.Surface = TPixelView();
         on = nullptr;
     }
     const int64_t clearCost = (int64_t(surface.Width) * surface.Height) >> 4;
@@ -144,7 +144,7 @@ const TChangedArea& TStarField::DrawFrame(const TSurface& surface)
     return FChanges;
 }
 
-void TStarField::DrawStars(const TSurface& surface)
+void TStarField::DrawStars(const TPixelView& surface)
 {
     TStar::DrawAll(Stars.data(), Stars.data() + Stars.size(), Picture(surface), Painting.data());
     MustClear = true;

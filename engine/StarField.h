@@ -14,7 +14,7 @@
 #include "engine/Settings.h"
 #include "engine/TStar.h"
 #include "graphics/ChangedArea.h"
-#include "graphics/Surface.h"
+#include "graphics/PixelView.h"
 
 // Far above anything the dialog offers (10000), low enough that a damaged
 // settings file or command line cannot make the program eat all memory.
@@ -72,10 +72,10 @@ public:
     // where the picture differs from the last frame's, on whichever surface
     // that was drawn (what a compositor is told of a new buffer), valid until
     // the next frame.
-    const TChangedArea& DrawFrame(const TSurface& surface);
+    const TChangedArea& DrawFrame(const TPixelView& surface);
     // Paints and steps every star on the surface as it is, without erasing:
     // a frame without its first half. The next frame clears whole.
-    void DrawStars(const TSurface& surface);
+    void DrawStars(const TPixelView& surface);
 
     // How the changed area is cut up; the front end sets what its screen
     // sends cheapest.
@@ -85,7 +85,7 @@ public:
     const std::vector<TStar>& GetStars() const { return Stars; }
 
 private:
-    TStarSpace Picture(const TSurface& surface) const { return TStarSpace(FWidth, FHeight, surface); }
+    TStarSpace Picture(const TPixelView& surface) const { return TStarSpace(FWidth, FHeight, surface); }
 
     bool Colored = true;
     bool Rotating = true;
@@ -97,7 +97,7 @@ private:
     // What the last frame on a surface painted there, one rectangle a star;
     // the frame being drawn fills Painting, then it swaps with its surface's.
     struct TPaintedOn {
-        TSurface Surface;
+        TPixelView Surface;
         std::vector<TRect> Rects;
         // Erasing Rects, in cache lines touched.
         int64_t EraseCost = 0;

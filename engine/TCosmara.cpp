@@ -12,7 +12,7 @@
 
 TStarSpace StarSpaceOf(TImage* image)
 {
-    TSurface surface;
+    TPixelView surface;
     // Looking must not make a picture: the image's first canvas use sizes the
     // bitmap it makes to the image.
     TPicture* picture = image->Picture();
@@ -46,7 +46,7 @@ void TCosmara::Apply(const TSettings& settings)
     SetStarCount(settings.StarCount);
 }
 
-TSurface TCosmara::DrawingSurface()
+TPixelView TCosmara::DrawingSurface()
 {
     // The first use of the canvas makes a picture of the image's size.
     TCanvas* canvas = Image->Canvas();

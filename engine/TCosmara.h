@@ -50,7 +50,7 @@ private:
     void Apply(const TSettings& settings);
     // The image's picture as the field draws on it; notes when anybody but
     // the field drew there since its last frame.
-    TSurface DrawingSurface();
+    TPixelView DrawingSurface();
 
     TImage* Image;
     TStarField Field;

@@ -4,7 +4,7 @@
 
 #include "system/Random.h"
 
-TStarSpace::TStarSpace(int32_t width, int32_t height, const TSurface& surface)
+TStarSpace::TStarSpace(int32_t width, int32_t height, const TPixelView& surface)
     : Width(width), Height(height), Diagonal2(int64_t(width) * width + int64_t(height) * height), Surface(surface)
 {
 }
@@ -67,7 +67,7 @@ TRect TStar::Paint(const TStarSpace& picture) const
     const int64_t diagonal2 = picture.Diagonal2;
     const int64_t scaled = 15 * (dx * dx + dy * dy);
     const int64_t size = diagonal2 > 0 && scaled >= 2 * diagonal2 ? scaled / diagonal2 : 0;
-    const TSurface& surface = picture.Surface;
+    const TPixelView& surface = picture.Surface;
     const uint32_t paint = surface.PixelOf(Colored ? Color : clWhite);
 
     if (size >= 2) {

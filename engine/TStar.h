@@ -3,19 +3,19 @@
 
 #include "engine/Step.h"
 #include "graphics/Colors.h"
-#include "graphics/Surface.h"
+#include "graphics/PixelView.h"
 
 // The picture as the stars see it while they are drawn, read once for a whole
 // frame rather than once for every star. Its size bounds their flight and
 // scales their discs; the surface takes their pixels and may be smaller (a
 // window's picture not yet resized) or have none.
 struct TStarSpace {
-    TStarSpace(int32_t width, int32_t height, const TSurface& surface = TSurface{});
+    TStarSpace(int32_t width, int32_t height, const TPixelView& surface = TPixelView{});
 
     int32_t Width = 0;
     int32_t Height = 0;
     int64_t Diagonal2 = 0; // Width^2 + Height^2
-    TSurface Surface;
+    TPixelView Surface;
 };
 
 // One star: born near the centre of the picture, heading away from it, painted

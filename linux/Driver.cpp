@@ -80,7 +80,7 @@ struct TDisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
-enum class TEnd { Running, Quit, WindowLost };
+enum class TRunState { Running, Quit, WindowLost };
 
 // The window and what the driver itself does with its events.
 struct TShownWindow {
@@ -91,12 +91,12 @@ struct TShownWindow {
     int Width = 0;
     int Height = 0;
     bool Resized = false;
-    TEnd End = TEnd::Running;
+    TRunState End = TRunState::Running;
 };
 
 void HandleEvents(Display* display, TShownWindow& target, THack& hack)
 {
-    while (target.End == TEnd::Running && XPending(display)) {
+    while (target.End == TRunState::Running && XPending(display)) {
         XEvent event;
         XNextEvent(display, &event);
         switch (event.type) {
@@ -109,12 +109,12 @@ void HandleEvents(Display* display, TShownWindow& target, THack& hack)
             }
             continue;
         case DestroyNotify:
-            if (event.xdestroywindow.window == target.Id) target.End = TEnd::WindowLost;
+            if (event.xdestroywindow.window == target.Id) target.End = TRunState::WindowLost;
             continue;
         case KeyPress:
             if (target.Own) {
                 const KeySym key = XLookupKeysym(&event.xkey, 0);
-                if (key == XK_q || key == XK_Q || key == XK_Escape) target.End = TEnd::Quit;
+                if (key == XK_q || key == XK_Q || key == XK_Escape) target.End = TRunState::Quit;
             }
             break;
         case ClientMessage:
@@ -122,14 +122,14 @@ void HandleEvents(Display* display, TShownWindow& target, THack& hack)
             // close request of the protocol the window signed up for counts.
             if (target.Own && event.xclient.message_type == target.Protocols && event.xclient.format == 32 &&
                 Atom(event.xclient.data.l[0]) == target.DeleteWindow)
-                target.End = TEnd::Quit;
+                target.End = TRunState::Quit;
             break;
         default:
             break;
         }
         (void)hack.Event(event);
     }
-    if (WatchedWindowLost()) target.End = TEnd::WindowLost;
+    if (WatchedWindowLost()) target.End = TRunState::WindowLost;
 }
 
 int Run(const TDriverOptions& options, const TMakeHack& make)
@@ -187,7 +187,7 @@ int Run(const TDriverOptions& options, const TMakeHack& make)
     int64_t due = NowMicroseconds();
     while (!StopRequested()) {
         HandleEvents(display, target, *hack);
-        if (target.End != TEnd::Running) break;
+        if (target.End != TRunState::Running) break;
         if (target.Resized) {
             target.Resized = false;
             hack->Reshape(target.Width, target.Height);
@@ -197,14 +197,14 @@ int Run(const TDriverOptions& options, const TMakeHack& make)
 
         int64_t now = NowMicroseconds();
         if (due < now) due = now; // a slow frame lowers the rate; frames never pile up
-        while (now < due && !StopRequested() && target.End == TEnd::Running) {
+        while (now < due && !StopRequested() && target.End == TRunState::Running) {
             const int timeout = int((due - now + 999) / 1000);
             if (poll(waits, 2, timeout) > 0 && (waits[0].revents & POLLIN)) HandleEvents(display, target, *hack);
             now = NowMicroseconds();
         }
-        if (target.End != TEnd::Running) break;
+        if (target.End != TRunState::Running) break;
     }
-    if (target.End == TEnd::WindowLost) {
+    if (target.End == TRunState::WindowLost) {
         // The daemon stops a hack with SIGTERM and destroys its window at
         // about the same moment, in either order. A loss followed at once by
         // the signal is an orderly stop, not a fault to report.

@@ -22,16 +22,16 @@ void TSendList::DrawnOver(const TRect& r)
 
 const std::vector<TRect>& TSendList::Rects(const TChangedArea& changed)
 {
-    Own.clear();
+    Merged.clear();
     const TRect over = Over;
     Over = TRect{};
     if (Whole || changed.Whole()) {
         Whole = false;
-        if (!Bounds.Empty()) Own.push_back(Bounds);
-        return Own;
+        if (!Bounds.Empty()) Merged.push_back(Bounds);
+        return Merged;
     }
     if (over.Empty()) return changed.Rects();
-    Own = changed.Rects();
-    Own.push_back(over);
-    return Own;
+    Merged = changed.Rects();
+    Merged.push_back(over);
+    return Merged;
 }

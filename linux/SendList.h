@@ -26,5 +26,5 @@ private:
     TRect Bounds{};
     bool Whole = true;
     TRect Over{};
-    std::vector<TRect> Own;
+    std::vector<TRect> Merged;
 };

@@ -84,7 +84,7 @@ public:
 
     int64_t DrawFrame() override
     {
-        const TSurface surface = Frame.Surface();
+        const TPixelView surface = Frame.Surface();
         Frame.Send(Sending.Rects(Field.DrawFrame(surface)));
         Drawn = true;
         if (Fps) Sending.DrawnOver(Fps->Draw(surface.Height));
@@ -111,7 +111,7 @@ public:
         Sending.Exposed();
         if (!Drawn) return true;
         const XExposeEvent& e = event.xexpose;
-        const TSurface surface = Frame.Surface();
+        const TPixelView surface = Frame.Surface();
         const TRect lost = Intersect(Rect(e.x, e.y, e.x + e.width, e.y + e.height), surface.Bounds());
         if (lost.Empty()) return true;
         Exposed.assign(1, lost);

@@ -121,9 +121,9 @@ void TXFrame::MakePlainImage(int width, int height)
     }
 }
 
-TSurface TXFrame::Surface() const
+TPixelView TXFrame::Surface() const
 {
-    TSurface surface;
+    TPixelView surface;
     if (!Image) return surface;
     surface.Pixels = reinterpret_cast<uint32_t*>(Image->data);
     surface.Width = Image->width;

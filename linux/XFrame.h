@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "graphics/Rect.h"
-#include "graphics/Surface.h"
+#include "graphics/PixelView.h"
 
 class TXFrame {
 public:
@@ -26,7 +26,7 @@ public:
     void Resize(int width, int height);
     // The image's pixels, 32 bits each whatever the server keeps; no pixels
     // for an empty size.
-    TSurface Surface() const;
+    TPixelView Surface() const;
     // Puts these rectangles of the image on the window.
     void Send(const std::vector<TRect>& rects);
 

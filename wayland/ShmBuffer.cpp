@@ -39,7 +39,7 @@ TShmBuffer::TShmBuffer(wl_shm* shm, int width, int height)
     static const wl_buffer_listener listener = {&TShmBuffer::OnRelease};
     wl_buffer_add_listener(FBuffer, &listener, this);
     // XRGB8888 is the engine's own pixel: 0x00RRGGBB in a 32-bit word.
-    FSurface = TSurface{static_cast<uint32_t*>(Memory), width, height, width, 0};
+    FSurface = TPixelView{static_cast<uint32_t*>(Memory), width, height, width, 0};
 }
 
 TShmBuffer::~TShmBuffer()

@@ -4,7 +4,7 @@
 // release: Busy says so, and nothing may draw on it meanwhile.
 #include <wayland-client.h>
 
-#include "graphics/Surface.h"
+#include "graphics/PixelView.h"
 
 class TShmBuffer {
 public:
@@ -14,7 +14,7 @@ public:
     TShmBuffer(const TShmBuffer&) = delete;
     TShmBuffer& operator=(const TShmBuffer&) = delete;
 
-    TSurface Surface() const { return FSurface; }
+    TPixelView Surface() const { return FSurface; }
     wl_buffer* Buffer() const { return FBuffer; }
     bool Busy() const { return FBusy; }
     // Attached and committed: the compositor holds it until release.
@@ -23,7 +23,7 @@ public:
 private:
     static void OnRelease(void* data, wl_buffer* buffer);
 
-    TSurface FSurface;
+    TPixelView FSurface;
     size_t Bytes = 0;
     void* Memory = nullptr;
     wl_buffer* FBuffer = nullptr;

@@ -17,7 +17,7 @@ TPage::TPage(const TSettings& settings) : FField(settings, 0, 0)
 bool TPage::Resize(int width, int height)
 {
     Memory.reset();
-    Surface = TSurface{};
+    Surface = TPixelView{};
     if (width <= 0 || height <= 0) {
         FField.Resize(0, 0);
         return true;
@@ -27,7 +27,7 @@ bool TPage::Resize(int width, int height)
         FField.Resize(0, 0);
         return false;
     }
-    Surface = TSurface{Memory.get(), width, height, width, kOpaque, TChannelOrder::RedFirst};
+    Surface = TPixelView{Memory.get(), width, height, width, kOpaque, TChannelOrder::RedFirst};
     FField.Resize(width, height);
     return true;
 }

@@ -26,5 +26,5 @@ public:
 private:
     TStarField FField;
     std::unique_ptr<uint32_t[]> Memory;
-    TSurface Surface;
+    TPixelView Surface;
 };

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
                            {16, 16, 0}, {16, 16, 2}, {16, 16, 4}, {32, 8, 1},  {32, 16, 0}, {32, 16, 1},
                            {32, 16, 2}, {32, 32, 1}, {64, 16, 1}, {64, 32, 0}, {128, 16, 0}};
     std::vector<uint32_t> memory(size_t(width) * size_t(height));
-    TSurface surface;
+    TPixelView surface;
     surface.Pixels = memory.data();
     surface.Width = width;
     surface.Height = height;

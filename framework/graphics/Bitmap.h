@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Canvas.h"
-#include "Surface.h"
+#include "PixelView.h"
 
 // The design asks for pf32bit before it writes rows; pfDevice is what a bitmap
 // says until then.
@@ -43,11 +43,11 @@ public:
 
     // The pixels for drawing on them directly, after GDI's queued work;
     // valid while the bitmap keeps its size.
-    TSurface Surface()
+    TPixelView Surface()
     {
         FCanvas.FlushGdi();
-        if (!FPixels) return TSurface{};
-        return TSurface{FPixels, FWidth, FHeight, FWidth, 0};
+        if (!FPixels) return TPixelView{};
+        return TPixelView{FPixels, FWidth, FHeight, FWidth, 0};
     }
 
     TCanvas* Canvas() { return &FCanvas; }

@@ -1,7 +1,7 @@
 #include "graphics/Canvas.h"
 
 #include "graphics/Bitmap.h"
-#include "graphics/Surface.h"
+#include "graphics/PixelView.h"
 
 void TCanvas::FillRect(const TRect& r)
 {

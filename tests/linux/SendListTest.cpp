@@ -34,7 +34,7 @@ struct Screen {
             for (int x = r.Left; x < r.Right; ++x) Pixels[size_t(y) * Width + x] = 0x00ABCDEF;
     }
     // Returns the first rectangle outside the picture, if any.
-    std::string Apply(const std::vector<TRect>& rects, const TSurface& image)
+    std::string Apply(const std::vector<TRect>& rects, const TPixelView& image)
     {
         for (const TRect& r : rects) {
             if (!Inside(r, Width, Height))
@@ -46,7 +46,7 @@ struct Screen {
         return "";
     }
     // The first pixel that differs from the image, or "".
-    std::string Mismatch(const TSurface& image) const
+    std::string Mismatch(const TPixelView& image) const
     {
         for (int y = 0; y < Height; ++y)
             for (int x = 0; x < Width; ++x)
@@ -65,9 +65,9 @@ struct Field {
         Sky.Changes().SetGrid(grid.TileWidth, grid.TileHeight, grid.JoinGap);
         Resize(width, height);
     }
-    TSurface Image()
+    TPixelView Image()
     {
-        TSurface surface;
+        TPixelView surface;
         surface.Pixels = Memory.data();
         surface.Width = Width;
         surface.Height = Height;

@@ -72,7 +72,7 @@ TEST_F(AboutOverlayTest, EveryFrameUnderTheAboutTextIsAFreshClearAndPaint)
     auto passOn = image->OnPictureChange;
     image->OnPictureChange = [&](const std::vector<TRect>& rects) {
         TBitmap* bitmap = image->Picture()->Bitmap();
-        const TSurface surface{reference.data(), w, h, w, bitmap->Surface().Alpha};
+        const TPixelView surface{reference.data(), w, h, w, bitmap->Surface().Alpha};
         FillRect(surface, surface.Bounds(), 0);
         const TStarSpace picture(w, h, surface);
         for (const TStar& star : stars) (void)star.Paint(picture);

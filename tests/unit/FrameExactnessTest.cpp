@@ -31,7 +31,7 @@ struct Memory {
         Pixels.assign(size_t(stride) * size_t(h) + 5, kMargin);
         // The surface starts as whatever the memory held: not black.
         for (int y = 0; y < h; ++y) std::fill_n(&Pixels[size_t(y) * size_t(stride)], w, 0x00ABCDEFu);
-        Surface = TSurface{h > 0 && w > 0 ? Pixels.data() : nullptr, w, h, stride, alpha, order};
+        Surface = TPixelView{h > 0 && w > 0 ? Pixels.data() : nullptr, w, h, stride, alpha, order};
     }
     uint32_t At(int x, int y) const { return Surface.Row(y)[x]; }
     bool MarginIntact() const
@@ -49,7 +49,7 @@ struct Memory {
         return true;
     }
     std::vector<uint32_t> Pixels;
-    TSurface Surface;
+    TPixelView Surface;
 };
 
 // The picture the stars as they were before a frame must leave: black, and
@@ -93,7 +93,7 @@ std::string FirstDifference(const Memory& got, const Memory& want)
 // inside the surface and do not overlap.
 std::string AreaProblem(const std::vector<uint32_t>& before, const Memory& after, const TChangedArea& area)
 {
-    const TSurface& s = after.Surface;
+    const TPixelView& s = after.Surface;
     std::vector<uint8_t> covered(size_t(s.Width) * size_t(std::max(s.Height, 0)), 0);
     for (const TRect& r : area.Rects()) {
         if (r.Empty() || r.Left < 0 || r.Top < 0 || r.Right > s.Width || r.Bottom > s.Height)

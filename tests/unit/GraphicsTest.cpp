@@ -43,7 +43,7 @@ TEST(Colors, SurfacePixelBytesFollowTheChannelOrder)
         {TChannelOrder::RedFirst, 0xFF000000, {0x11, 0x22, 0x33, 0xFF}},
     };
     for (const auto& c : cases) {
-        TSurface surface;
+        TPixelView surface;
         surface.Alpha = c.alpha;
         surface.Order = c.order;
         const uint32_t pixel = surface.PixelOf(0x00332211); // blue 33, green 22, red 11

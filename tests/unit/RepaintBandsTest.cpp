@@ -148,7 +148,7 @@ TEST(RepaintBands, AStarFieldsFramesAreHeldInLittleMoreThanTheirArea)
         SCOPED_TRACE(stars);
         TStarField field(TSettings{true, true, stars}, w, h);
         std::vector<uint32_t> pixels(size_t(w) * h);
-        TSurface surface;
+        TPixelView surface;
         surface.Pixels = pixels.data();
         surface.Width = w;
         surface.Height = h;

@@ -224,7 +224,7 @@ TEST(Star, PaintsInTheSurfacesChannelOrder)
 {
     for (int travelled : {0, 80}) {
         std::vector<uint32_t> memory(100 * 100, 0);
-        const TSurface surface{memory.data(), 100, 100, 100, 0xFF000000, TChannelOrder::RedFirst};
+        const TPixelView surface{memory.data(), 100, 100, 100, 0xFF000000, TChannelOrder::RedFirst};
         const TStarSpace picture(100, 100, surface);
         TStar star(picture);
         star.SetColored(true);

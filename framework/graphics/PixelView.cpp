@@ -1,4 +1,4 @@
-#include "graphics/Surface.h"
+#include "graphics/PixelView.h"
 
 #include <algorithm>
 #include <array>
@@ -51,7 +51,7 @@ const CircleTable kCircles;
 
 // Row y from column `from` to before `to`, clipped: `fill` inside, `outline`
 // at both ends and over the whole of an edge row.
-void EllipseRow(const TSurface& s, int y, int from, int to, bool edgeRow, uint32_t fill, uint32_t outline)
+void EllipseRow(const TPixelView& s, int y, int from, int to, bool edgeRow, uint32_t fill, uint32_t outline)
 {
     const int clippedFrom = std::max(from, 0);
     const int clippedTo = std::min(to, s.Width);
@@ -65,7 +65,7 @@ void EllipseRow(const TSurface& s, int y, int from, int to, bool edgeRow, uint32
 }
 } // namespace
 
-void FillRect(const TSurface& surface, const TRect& r, uint32_t pixel)
+void FillRect(const TPixelView& surface, const TRect& r, uint32_t pixel)
 {
     const TRect area = Intersect(r, surface.Bounds());
     if (area.Empty() || !surface.Pixels) return;
@@ -73,7 +73,7 @@ void FillRect(const TSurface& surface, const TRect& r, uint32_t pixel)
     for (int y = area.Top; y < area.Bottom; ++y) FillSpan(surface.Row(y), area.Left, area.Right, pixel);
 }
 
-void FillEllipse(const TSurface& surface, int x1, int y1, int x2, int y2, uint32_t fill, uint32_t outline)
+void FillEllipse(const TPixelView& surface, int x1, int y1, int x2, int y2, uint32_t fill, uint32_t outline)
 {
     if (!surface.Pixels) return;
     if (x2 < x1) std::swap(x1, x2);

@@ -13,7 +13,7 @@
 // them.
 enum class TChannelOrder : uint8_t { BlueFirst, RedFirst };
 
-struct TSurface {
+struct TPixelView {
     // The top-left pixel; null when there are no pixels.
     uint32_t* Pixels = nullptr;
     int Width = 0;
@@ -31,19 +31,19 @@ struct TSurface {
     {
         return (Order == TChannelOrder::RedFirst ? uint32_t(c) & 0xFFFFFF : PixelFromColor(c)) | Alpha;
     }
-    bool operator==(const TSurface& other) const
+    bool operator==(const TPixelView& other) const
     {
         return Pixels == other.Pixels && Width == other.Width && Height == other.Height &&
                Stride == other.Stride && Alpha == other.Alpha && Order == other.Order;
     }
-    bool operator!=(const TSurface& other) const { return !(*this == other); }
+    bool operator!=(const TPixelView& other) const { return !(*this == other); }
 };
 
 // Fills the part of `r` inside the surface with `pixel` (right and bottom
 // edges excluded).
-void FillRect(const TSurface& surface, const TRect& r, uint32_t pixel);
+void FillRect(const TPixelView& surface, const TRect& r, uint32_t pixel);
 
 // The pixels whose centres lie inside the ellipse that touches the four sides
 // of the box (right and bottom edges excluded): `fill` inside, `outline` at
 // both ends of every row and over the whole first and last rows.
-void FillEllipse(const TSurface& surface, int x1, int y1, int x2, int y2, uint32_t fill, uint32_t outline);
+void FillEllipse(const TPixelView& surface, int x1, int y1, int x2, int y2, uint32_t fill, uint32_t outline);
