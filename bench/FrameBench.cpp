@@ -99,8 +99,8 @@ public:
         for (const auto& [name, time] : Times) {
             int w = 0, h = 0, stars = 0, fields = 0;
             if (std::sscanf(name.c_str(), "BM_DrawFrame/%d/%d/%d/%d", &w, &h, &stars, &fields) != 4) continue;
-            const auto clear = Times.find("BM_Clear/" + std::to_string(w) + "/" + std::to_string(h) + "/" +
-                                          std::to_string(fields));
+            const auto clear =
+                Times.find("BM_Clear/" + std::to_string(w) + "/" + std::to_string(h) + "/" + std::to_string(fields));
             if (clear == Times.end() || clear->second <= 0) continue;
             std::printf("  %4dx%-4d %6d %7d %10.1f %10.1f %6.2f\n", w, h, stars, fields, time, clear->second,
                         time / clear->second);

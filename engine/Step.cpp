@@ -104,10 +104,7 @@ private:
 const StepTable kTable;
 } // namespace
 
-TStep StepReference(double angle)
-{
-    return {int(10.0 * std::cos(angle)), int(10.0 * std::sin(angle))};
-}
+TStep StepReference(double angle) { return {int(10.0 * std::cos(angle)), int(10.0 * std::sin(angle))}; }
 
 TStep StepFor(double angle)
 {

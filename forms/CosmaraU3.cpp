@@ -6,9 +6,9 @@ TForm3* Form3 = nullptr;
 
 // In tab order, the languages' order.
 const TForm3::TFlag TForm3::Flags[7] = {
-    {&TForm3::SpeedButton2, 8, L"FLAG_UK"},       {&TForm3::SpeedButton3, 46, L"FLAG_GALICIA"},
-    {&TForm3::SpeedButton4, 84, L"FLAG_SPAIN"},   {&TForm3::SpeedButton5, 122, L"FLAG_FRANCE"},
-    {&TForm3::SpeedButton6, 160, L"FLAG_GERMANY"}, {&TForm3::SpeedButton7, 198, L"FLAG_ITALY"},
+    {&TForm3::SpeedButton2, 8, L"FLAG_UK"},         {&TForm3::SpeedButton3, 46, L"FLAG_GALICIA"},
+    {&TForm3::SpeedButton4, 84, L"FLAG_SPAIN"},     {&TForm3::SpeedButton5, 122, L"FLAG_FRANCE"},
+    {&TForm3::SpeedButton6, 160, L"FLAG_GERMANY"},  {&TForm3::SpeedButton7, 198, L"FLAG_ITALY"},
     {&TForm3::SpeedButton8, 236, L"FLAG_PORTUGAL"},
 };
 

@@ -28,8 +28,17 @@ struct TDriverOptions {
 template <class TValues>
 TOptionEntry<TValues> DelayOption()
 {
-    return {{"delay", nullptr, nullptr, TValueKind::Microseconds, "US", 0, kMaxDelayMicroseconds,
-             kDefaultDelayMicroseconds, "microseconds from one frame to the next", {"delay", 10000, 100000}, nullptr},
+    return {{"delay",
+             nullptr,
+             nullptr,
+             TValueKind::Microseconds,
+             "US",
+             0,
+             kMaxDelayMicroseconds,
+             kDefaultDelayMicroseconds,
+             "microseconds from one frame to the next",
+             {"delay", 10000, 100000},
+             nullptr},
             [](TValues& o, long long v) { static_cast<TDriverOptions&>(o).DelayMicroseconds = int32_t(v); }};
 }
 

@@ -20,8 +20,7 @@ bool ParseInteger(const std::string& text, bool allowHex, long long& value)
     if (start >= text.size()) return false;
     for (size_t i = start; i < text.size(); ++i) {
         const char c = text[i];
-        const bool digit = (c >= '0' && c <= '9') ||
-                           (base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+        const bool digit = (c >= '0' && c <= '9') || (base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
         if (!digit) return false;
     }
     errno = 0;
@@ -77,7 +76,8 @@ long long OptionValue(const TOptionInfo& entry, const std::string& text)
                                range);
         return number;
     case TValueKind::Count:
-        if (!ParseInteger(text, false, number)) throw EOptionError(std::string(entry.Name) + " " + quoted + " is not a number");
+        if (!ParseInteger(text, false, number))
+            throw EOptionError(std::string(entry.Name) + " " + quoted + " is not a number");
         if (entry.CountProblem) {
             if (const std::string problem = entry.CountProblem(number); !problem.empty()) throw EOptionError(problem);
         } else if (number < entry.Min || number > entry.Max) {

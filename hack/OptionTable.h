@@ -25,15 +25,15 @@ struct TSettingsControl {
 // Switch) gives 1 and its Negation 0; a value option takes a number from Min
 // to Max.
 struct TOptionInfo {
-    const char* Name;        // written after "--" or "-"
-    const char* Negation;    // the "no-" form of an on/off pair, or null
-    const char* Alias;       // another spelling (its "no-" form too), not shown
+    const char* Name;     // written after "--" or "-"
+    const char* Negation; // the "no-" form of an on/off pair, or null
+    const char* Alias;    // another spelling (its "no-" form too), not shown
     TValueKind Value;
-    const char* ValueName;   // the value's placeholder in the usage text
+    const char* ValueName; // the value's placeholder in the usage text
     long long Min;
     long long Max;
-    long long Default;       // for a pair: 1 on, 0 off; -1: nothing to say
-    const char* Help;        // one line of the usage text
+    long long Default; // for a pair: 1 on, 0 off; -1: nothing to say
+    const char* Help;  // one line of the usage text
     TSettingsControl Control;
     // For a count: why the owner of the value cannot take it, in its own
     // words, or an empty text; null for the plain range check.
@@ -103,8 +103,7 @@ TValues ParseWithTable(const std::vector<TOptionEntry<TValues>>& table, const st
 }
 
 template <class TValues>
-std::string UsageWithTable(const char* program, const std::vector<TOptionEntry<TValues>>& table,
-                           const char* example)
+std::string UsageWithTable(const char* program, const std::vector<TOptionEntry<TValues>>& table, const char* example)
 {
     std::string text = std::string("Usage: ") + program + " [options]\n";
     for (const auto& entry : table) text += UsageLine(entry);
@@ -116,8 +115,8 @@ std::string UsageWithTable(const char* program, const std::vector<TOptionEntry<T
 // prints "program: reason" and the usage on stderr and gives exit code 1;
 // --help prints the usage and gives 0; otherwise -1: the program goes on.
 template <class TValues>
-int ReadCommandLine(const char* program, TValues (*parse)(const std::vector<std::string>&), const char* usage,
-                    int argc, char** argv, TValues& values)
+int ReadCommandLine(const char* program, TValues (*parse)(const std::vector<std::string>&), const char* usage, int argc,
+                    char** argv, TValues& values)
 {
     try {
         values = parse(std::vector<std::string>(argv + 1, argv + argc));

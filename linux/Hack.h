@@ -20,6 +20,5 @@ public:
 // What the driver calls once the window is known and checked, to set the hack
 // up; it may raise std::exception with a one-line reason. The hack's own
 // settings are bound in by the program.
-using TMakeHack = std::function<std::unique_ptr<THack>(Display* display, Window window,
-                                                       const XWindowAttributes& attributes,
-                                                       const TDriverOptions& options)>;
+using TMakeHack = std::function<std::unique_ptr<THack>(
+    Display* display, Window window, const XWindowAttributes& attributes, const TDriverOptions& options)>;

@@ -19,8 +19,7 @@ public:
     // are of the default visual and carry no opacity, so on a window with an
     // opacity byte (a compositor's) the box would be see-through while the
     // stars are not.
-    TFpsOverlay(Display* display, Window window, const Visual* visual, int depth)
-        : FDisplay(display), FWindow(window)
+    TFpsOverlay(Display* display, Window window, const Visual* visual, int depth) : FDisplay(display), FWindow(window)
     {
         const unsigned long colours = visual->red_mask | visual->green_mask | visual->blue_mask;
         const unsigned long opaque = depth == 32 ? ~colours & 0xFFFFFFFFul : 0;
@@ -72,8 +71,7 @@ class TStarHack : public THack {
 public:
     TStarHack(Display* display, Window window, const XWindowAttributes& attributes, const TDriverOptions& options,
               const TSettings& stars, const TSendGrid& grid)
-        : FDisplay(display), Delay(options.DelayMicroseconds),
-          Field(stars, attributes.width, attributes.height),
+        : FDisplay(display), Delay(options.DelayMicroseconds), Field(stars, attributes.width, attributes.height),
           Frame(display, window, attributes.visual, attributes.depth, options.UseShm)
     {
         Field.Changes().SetGrid(grid.TileWidth, grid.TileHeight, grid.JoinGap);
@@ -140,8 +138,7 @@ std::unique_ptr<THack> MakeStarHack(Display* display, Window window, const XWind
 }
 
 std::unique_ptr<THack> MakeStarHackOnGrid(Display* display, Window window, const XWindowAttributes& attributes,
-                                          const TDriverOptions& options, const TSettings& stars,
-                                          const TSendGrid& grid)
+                                          const TDriverOptions& options, const TSettings& stars, const TSendGrid& grid)
 {
     return std::make_unique<TStarHack>(display, window, attributes, options, stars, grid);
 }

@@ -21,5 +21,4 @@ struct TSendGrid {
 std::unique_ptr<THack> MakeStarHack(Display* display, Window window, const XWindowAttributes& attributes,
                                     const TDriverOptions& options, const TSettings& stars);
 std::unique_ptr<THack> MakeStarHackOnGrid(Display* display, Window window, const XWindowAttributes& attributes,
-                                          const TDriverOptions& options, const TSettings& stars,
-                                          const TSendGrid& grid);
+                                          const TDriverOptions& options, const TSettings& stars, const TSendGrid& grid);

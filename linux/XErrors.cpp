@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-
 namespace {
 // Xlib's handlers carry no user data, so what they learn lives here.
 int FirstError = 0;

@@ -11,8 +11,8 @@
 #include "linux/XErrors.h"
 
 TXFrame::TXFrame(Display* display, Window window, Visual* visual, int depth, bool wantShm)
-    : FDisplay(display), FWindow(window), FVisual(visual), FDepth(depth),
-      FGc(XCreateGC(display, window, 0, nullptr)), ShmWanted(wantShm && XShmQueryExtension(display))
+    : FDisplay(display), FWindow(window), FVisual(visual), FDepth(depth), FGc(XCreateGC(display, window, 0, nullptr)),
+      ShmWanted(wantShm && XShmQueryExtension(display))
 {
     if (depth == 32) Opaque = ~uint32_t(visual->red_mask | visual->green_mask | visual->blue_mask);
 }

@@ -101,7 +101,9 @@ private:
     static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     static void OnGlobalRemove(void* data, wl_registry* registry, uint32_t name);
     static void OnOutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                                 const char*, int32_t) {}
+                                 const char*, int32_t)
+    {
+    }
     static void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t);
     static void OnOutputDone(void* data, wl_output*);
     static void OnOutputScale(void* data, wl_output*, int32_t factor);
@@ -210,18 +212,17 @@ const xdg_toplevel_listener TClient::ToplevelListener = {&TClient::OnToplevelCon
 const wl_surface_listener TClient::SurfaceListener = {&TClient::OnSurfaceEnter, &TClient::OnSurfaceLeave};
 const wl_callback_listener TClient::FrameListener = {&TClient::OnFrameDone};
 const wp_fractional_scale_v1_listener TClient::FractionalListener = {&TClient::OnPreferredScale};
-const wl_pointer_listener TClient::PointerListener = {
-    &TClient::OnPointerEnter,      &TClient::OnPointerLeave,     &TClient::OnPointerMotion,
-    &TClient::OnPointerButton,     &TClient::OnPointerAxis,      &TClient::OnPointerFrame,
-    &TClient::OnPointerAxisSource, &TClient::OnPointerAxisStop,  &TClient::OnPointerAxisDiscrete,
-    &TClient::OnPointerAxisValue120};
-const wl_keyboard_listener TClient::KeyboardListener = {&TClient::OnKeymap, &TClient::OnKeyboardEnter,
+const wl_pointer_listener TClient::PointerListener = {&TClient::OnPointerEnter,        &TClient::OnPointerLeave,
+                                                      &TClient::OnPointerMotion,       &TClient::OnPointerButton,
+                                                      &TClient::OnPointerAxis,         &TClient::OnPointerFrame,
+                                                      &TClient::OnPointerAxisSource,   &TClient::OnPointerAxisStop,
+                                                      &TClient::OnPointerAxisDiscrete, &TClient::OnPointerAxisValue120};
+const wl_keyboard_listener TClient::KeyboardListener = {&TClient::OnKeymap,        &TClient::OnKeyboardEnter,
                                                         &TClient::OnKeyboardLeave, &TClient::OnKey,
-                                                        &TClient::OnModifiers, &TClient::OnRepeatInfo};
-const wl_touch_listener TClient::TouchListener = {&TClient::OnTouchDown,   &TClient::OnTouchUp,
-                                                  &TClient::OnTouchMotion, &TClient::OnTouchFrame,
-                                                  &TClient::OnTouchCancel, &TClient::OnTouchShape,
-                                                  &TClient::OnTouchOrientation};
+                                                        &TClient::OnModifiers,     &TClient::OnRepeatInfo};
+const wl_touch_listener TClient::TouchListener = {
+    &TClient::OnTouchDown,   &TClient::OnTouchUp,    &TClient::OnTouchMotion,     &TClient::OnTouchFrame,
+    &TClient::OnTouchCancel, &TClient::OnTouchShape, &TClient::OnTouchOrientation};
 
 TClient::~TClient()
 {
@@ -251,8 +252,8 @@ void TClient::OnGlobal(void* data, wl_registry* registry, uint32_t name, const c
     } else if (is == wl_shm_interface.name) {
         c.Shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     } else if (is == zwlr_layer_shell_v1_interface.name && !c.ForceXdg) {
-        c.LayerShell = static_cast<zwlr_layer_shell_v1*>(
-            wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
+        c.LayerShell =
+            static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
     } else if (is == xdg_wm_base_interface.name) {
         c.WmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(c.WmBase, &WmBaseListener, &c);
@@ -459,9 +460,9 @@ void TClient::MakeView(TOutput* output)
         v.Layer = zwlr_layer_shell_v1_get_layer_surface(LayerShell, v.Surface, output->Output,
                                                         ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "cosmara");
         zwlr_layer_surface_v1_add_listener(v.Layer, &LayerListener, &v);
-        zwlr_layer_surface_v1_set_anchor(v.Layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                      ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                      ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_anchor(v.Layer,
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
         // Over panels too, not beside them.
         zwlr_layer_surface_v1_set_exclusive_zone(v.Layer, -1);
         zwlr_layer_surface_v1_set_keyboard_interactivity(v.Layer, 1);

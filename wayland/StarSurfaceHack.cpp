@@ -43,7 +43,8 @@ public:
         if (area.Whole())
             wl_surface_damage_buffer(FSurface, 0, 0, Field.Width(), Field.Height());
         else
-            for (const TRect& r : area.Rects()) wl_surface_damage_buffer(FSurface, r.Left, r.Top, r.Width(), r.Height());
+            for (const TRect& r : area.Rects())
+                wl_surface_damage_buffer(FSurface, r.Left, r.Top, r.Width(), r.Height());
         wl_surface_attach(FSurface, buffer->Buffer(), 0, 0);
         wl_surface_commit(FSurface);
         buffer->Committed();

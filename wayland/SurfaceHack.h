@@ -17,5 +17,5 @@
 // What the driver calls once a surface has its size, to set the hack up; it
 // may raise std::exception with a one-line reason. The hack's own settings
 // are bound in by the program.
-using TMakeSurfaceHack = std::function<std::unique_ptr<TPacedHack>(
-    wl_shm* shm, wl_surface* surface, int width, int height, const TDriverOptions& options)>;
+using TMakeSurfaceHack = std::function<std::unique_ptr<TPacedHack>(wl_shm* shm, wl_surface* surface, int width,
+                                                                   int height, const TDriverOptions& options)>;

@@ -13,8 +13,8 @@ int main(int argc, char** argv)
         code >= 0)
         return code;
     const TSettings stars = options.Settings;
-    return WaylandMain(options, [&stars](wl_shm* shm, wl_surface* surface, int width, int height,
-                                         const TDriverOptions& driver) {
-        return MakeStarSurfaceHack(shm, surface, width, height, driver, stars);
-    });
+    return WaylandMain(options,
+                       [&stars](wl_shm* shm, wl_surface* surface, int width, int height, const TDriverOptions& driver) {
+                           return MakeStarSurfaceHack(shm, surface, width, height, driver, stars);
+                       });
 }

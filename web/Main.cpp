@@ -92,15 +92,14 @@ EMSCRIPTEN_KEEPALIVE const char* cosmara_about(int language, int field)
 {
     if (language < 0 || size_t(language) >= AboutLanguageCount) return "";
     const TAboutLanguage& l = AboutLanguages[language];
-    const char* const texts[] = {l.Code, l.Flag, l.TitleWord, l.CreditLine1, l.CreditLine2, AboutMakerLine,
-                                 AboutContactLine};
+    const char* const texts[] = {l.Code,        l.Flag,         l.TitleWord,     l.CreditLine1,
+                                 l.CreditLine2, AboutMakerLine, AboutContactLine};
     return field >= 0 && field < 7 ? texts[field] : "";
 }
 
 // The comparison with the native build (web/FrameDigest.h): the hashes of
 // the frames, or null when they could not be had.
-EMSCRIPTEN_KEEPALIVE const uint32_t* cosmara_white_digests(int width, int height, int stars, int rotating,
-                                                           int frames)
+EMSCRIPTEN_KEEPALIVE const uint32_t* cosmara_white_digests(int width, int height, int stars, int rotating, int frames)
 {
     gDigests = WhiteFrameDigests(width, height, stars, rotating != 0, frames);
     return gDigests.empty() ? nullptr : gDigests.data();

@@ -38,8 +38,7 @@ int main(int argc, char** argv)
     const char* send = std::getenv("COSMARA_BENCH_SEND");
     const bool whole = send && std::strcmp(send, "whole") == 0;
     TSendGrid grid;
-    if (send && !whole &&
-        std::sscanf(send, "%dx%d+%d", &grid.TileWidth, &grid.TileHeight, &grid.JoinGap) != 3) {
+    if (send && !whole && std::sscanf(send, "%dx%d+%d", &grid.TileWidth, &grid.TileHeight, &grid.JoinGap) != 3) {
         std::fprintf(stderr, "COSMARA_BENCH_SEND: \"whole\" or WxH+G, not \"%s\"\n", send);
         return 1;
     }
@@ -47,10 +46,11 @@ int main(int argc, char** argv)
     if (const int code = ReadCommandLine("cosmara", ParseOptions, UsageText(), argc, argv, options); code >= 0)
         return code;
     const TSettings stars = options.Settings;
-    return HackMain(options, [whole, grid, &stars](Display* display, Window window, const XWindowAttributes& attributes,
-                                                   const TDriverOptions& driver) -> std::unique_ptr<THack> {
-        auto hack = MakeStarHackOnGrid(display, window, attributes, driver, stars, grid);
-        if (whole) return std::make_unique<TWholeFrames>(std::move(hack));
-        return hack;
-    });
+    return HackMain(options,
+                    [whole, grid, &stars](Display* display, Window window, const XWindowAttributes& attributes,
+                                          const TDriverOptions& driver) -> std::unique_ptr<THack> {
+                        auto hack = MakeStarHackOnGrid(display, window, attributes, driver, stars, grid);
+                        if (whole) return std::make_unique<TWholeFrames>(std::move(hack));
+                        return hack;
+                    });
 }

@@ -75,9 +75,9 @@ int main(int argc, char** argv)
     XSync(display, False);
 
     std::vector<TShape> shapes = {{width, height}, {width, 256}, {width, 64}, {width, 16}, {width, 4}, {width, 1},
-                                  {width / 2, 16}, {1024, 16}, {512, 16}, {256, 16},     {128, 16}, {64, 16},
-                                  {32, 16},        {16, 16},   {8, 8},    {4, 4},       {1, 1},    {32, 32},
-                                  {64, 64},        {256, 64},  {512, 128}, {32, 1},     {256, 1},  {1024, 1}};
+                                  {width / 2, 16}, {1024, 16},   {512, 16},   {256, 16},   {128, 16},  {64, 16},
+                                  {32, 16},        {16, 16},     {8, 8},      {4, 4},      {1, 1},     {32, 32},
+                                  {64, 64},        {256, 64},    {512, 128},  {32, 1},     {256, 1},   {1024, 1}};
     std::printf("%-12s %12s %12s %14s %12s\n", "shape", "X ns/rect", "X ns/pixel", "client ns/rect", "X ns/row");
     std::vector<double> rows, pixels, costs;
     for (const TShape& shape : shapes) {
@@ -99,8 +99,8 @@ int main(int argc, char** argv)
         XSync(display, False);
         const double server1 = double(ServerNanoseconds(server) - server0) / count;
         const double client1 = double(ClientNanoseconds() - client0) / count;
-        std::printf("%5dx%-6d %12.0f %12.3f %14.0f %12.1f\n", shape.Width, shape.Height, server1, server1 / double(area),
-                    client1, server1 / shape.Height);
+        std::printf("%5dx%-6d %12.0f %12.3f %14.0f %12.1f\n", shape.Width, shape.Height, server1,
+                    server1 / double(area), client1, server1 / shape.Height);
         if (shape.Width < width) {
             rows.push_back(shape.Height);
             pixels.push_back(double(area));

@@ -19,58 +19,56 @@
 
 static double Now(void)
 {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec + now.tv_nsec / 1e9;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
 }
 
 int main(int argc, char** argv)
 {
-  if (argc < 2) {
-    fputs("usage: count_frames SECONDS [GAP_MS]\n", stderr);
-    return 2;
-  }
-  double seconds = atof(argv[1]);
-  unsigned long gap = argc > 2 ? strtoul(argv[2], NULL, 10) : 8;
-
-  Display* display = XOpenDisplay(NULL);
-  if (!display) {
-    fputs("cannot open the display\n", stderr);
-    return 1;
-  }
-  int event_base, error_base;
-  if (!XDamageQueryExtension(display, &event_base, &error_base)) {
-    fputs("the X server has no DAMAGE extension\n", stderr);
-    return 1;
-  }
-  /* Raw rectangles: one report per drawing, none merged away while we are busy. */
-  Damage damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
-  XSync(display, False);
-
-  long frames = 0, reports = 0;
-  long long pixels = 0;
-  Time last = 0;
-  int started = 0;
-  double end = Now() + seconds;
-  struct pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-  for (double left = seconds; left > 0; left = end - Now()) {
-    while (XPending(display)) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type != event_base + XDamageNotify)
-        continue;
-      const XDamageNotifyEvent* notify = (const XDamageNotifyEvent*)&event;
-      ++reports;
-      pixels += (long long)notify->area.width * notify->area.height;
-      if (!started || notify->timestamp - last > gap)
-        ++frames;
-      started = 1;
-      last = notify->timestamp;
+    if (argc < 2) {
+        fputs("usage: count_frames SECONDS [GAP_MS]\n", stderr);
+        return 2;
     }
-    (void)poll(&connection, 1, (int)(left * 1000) + 1);
-  }
-  XDamageDestroy(display, damage);
-  XCloseDisplay(display);
-  printf("frames %ld reports %ld seconds %.3f pixels %lld\n", frames, reports, seconds, pixels);
-  return 0;
+    double seconds = atof(argv[1]);
+    unsigned long gap = argc > 2 ? strtoul(argv[2], NULL, 10) : 8;
+
+    Display* display = XOpenDisplay(NULL);
+    if (!display) {
+        fputs("cannot open the display\n", stderr);
+        return 1;
+    }
+    int event_base, error_base;
+    if (!XDamageQueryExtension(display, &event_base, &error_base)) {
+        fputs("the X server has no DAMAGE extension\n", stderr);
+        return 1;
+    }
+    /* Raw rectangles: one report per drawing, none merged away while we are busy. */
+    Damage damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
+    XSync(display, False);
+
+    long frames = 0, reports = 0;
+    long long pixels = 0;
+    Time last = 0;
+    int started = 0;
+    double end = Now() + seconds;
+    struct pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+    for (double left = seconds; left > 0; left = end - Now()) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != event_base + XDamageNotify) continue;
+            const XDamageNotifyEvent* notify = (const XDamageNotifyEvent*)&event;
+            ++reports;
+            pixels += (long long)notify->area.width * notify->area.height;
+            if (!started || notify->timestamp - last > gap) ++frames;
+            started = 1;
+            last = notify->timestamp;
+        }
+        (void)poll(&connection, 1, (int)(left * 1000) + 1);
+    }
+    XDamageDestroy(display, damage);
+    XCloseDisplay(display);
+    printf("frames %ld reports %ld seconds %.3f pixels %lld\n", frames, reports, seconds, pixels);
+    return 0;
 }

@@ -63,8 +63,7 @@ void Report()
 LRESULT CALLBACK TakenMessage(int code, WPARAM removed, LPARAM lParam)
 {
     const MSG* message = reinterpret_cast<const MSG*>(lParam);
-    if (code != HC_ACTION || removed != PM_REMOVE || !Form1)
-        return CallNextHookEx(nullptr, code, removed, lParam);
+    if (code != HC_ACTION || removed != PM_REMOVE || !Form1) return CallNextHookEx(nullptr, code, removed, lParam);
     if (message->message == WM_PAINT && Tally.Measuring && message->hwnd == Form1->Handle()) {
         const int kind = GetUpdateRgn(message->hwnd, Tally.Update, FALSE);
         if (kind != ERROR && kind != NULLREGION) {

@@ -47,7 +47,8 @@ void OnGlobal(void*, wl_registry* registry, uint32_t name, const char* interface
     else if (!std::strcmp(interface, wl_shm_interface.name))
         shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     else if (!std::strcmp(interface, zwlr_layer_shell_v1_interface.name))
-        layerShell = static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
+        layerShell =
+            static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
     else if (!std::strcmp(interface, wl_output_interface.name) && !output)
         output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
 }
@@ -128,7 +129,8 @@ int main(int argc, char** argv)
             due = due + delay > now ? due + delay : now;
         }
         if (now - since >= 1000000) {
-            std::fprintf(stderr, "floor: %dx%d: FPS: %.1f\n", width, height, double(frames) * 1e6 / double(now - since));
+            std::fprintf(stderr, "floor: %dx%d: FPS: %.1f\n", width, height,
+                         double(frames) * 1e6 / double(now - since));
             frames = 0;
             since = now;
         }

@@ -79,7 +79,8 @@ void TChangedArea::Finish()
             const int right = std::min(end << ShiftX, Width);
             // The rectangles above are in column order, as the runs are.
             while (above < EndingAbove.size() && FRects[EndingAbove[above]].Left < left) ++above;
-            if (above < EndingAbove.size() && FRects[EndingAbove[above]].Left == left && FRects[EndingAbove[above]].Right == right) {
+            if (above < EndingAbove.size() && FRects[EndingAbove[above]].Left == left &&
+                FRects[EndingAbove[above]].Right == right) {
                 FRects[EndingAbove[above]].Bottom = bottom;
                 EndingHere.push_back(EndingAbove[above]);
             } else {

@@ -33,8 +33,8 @@ struct TPixelView {
     }
     bool operator==(const TPixelView& other) const
     {
-        return Pixels == other.Pixels && Width == other.Width && Height == other.Height &&
-               Stride == other.Stride && Alpha == other.Alpha && Order == other.Order;
+        return Pixels == other.Pixels && Width == other.Width && Height == other.Height && Stride == other.Stride &&
+               Alpha == other.Alpha && Order == other.Order;
     }
     bool operator!=(const TPixelView& other) const { return !(*this == other); }
 };

@@ -19,9 +19,8 @@ const std::vector<TRect>& TRepaintBands::Merge(const std::vector<TRect>& parts)
             Runs.push_back({band, r.Left, r.Right, top, bottom});
         }
     }
-    std::sort(Runs.begin(), Runs.end(), [](const TRun& a, const TRun& b) {
-        return a.Band != b.Band ? a.Band < b.Band : a.Left < b.Left;
-    });
+    std::sort(Runs.begin(), Runs.end(),
+              [](const TRun& a, const TRun& b) { return a.Band != b.Band ? a.Band < b.Band : a.Left < b.Left; });
 
     // Pieces of a band that overlap or touch become one run.
     size_t count = 0;
@@ -57,8 +56,8 @@ const std::vector<TRect>& TRepaintBands::Merge(const std::vector<TRect>& parts)
         if (count - fill <= MostRects && added + Gaps[fill] > budget) break;
         added += Gaps[fill];
     }
-    long long fillBelow = 0;  // gaps cheaper than this are filled
-    size_t fillAtLimit = 0;   // and this many of those costing exactly that
+    long long fillBelow = 0; // gaps cheaper than this are filled
+    size_t fillAtLimit = 0;  // and this many of those costing exactly that
     if (fill > 0) {
         fillBelow = Gaps[fill - 1];
         fillAtLimit = fill - size_t(std::lower_bound(Gaps.begin(), Gaps.end(), fillBelow) - Gaps.begin());

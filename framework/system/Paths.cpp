@@ -46,8 +46,10 @@ std::wstring NormalisedPath(const std::wstring& given)
     std::wstring path = given;
     // Paths in the "\\?\" form are taken as they are by Windows, apart from
     // the prefix itself.
-    if (StartsWith(path, L"\\\\?\\UNC\\")) path = L"\\\\" + path.substr(8);
-    else if (StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\")) path = path.substr(4);
+    if (StartsWith(path, L"\\\\?\\UNC\\"))
+        path = L"\\\\" + path.substr(8);
+    else if (StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\"))
+        path = path.substr(4);
 
     std::wstring root;
     size_t at = SplitRoot(path, root);
@@ -60,8 +62,10 @@ std::wstring NormalisedPath(const std::wstring& given)
             while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
         }
         if (name == L"..") {
-            if (!names.empty() && names.back() != L"..") names.pop_back();
-            else if (root.empty()) names.push_back(name);
+            if (!names.empty() && names.back() != L"..")
+                names.pop_back();
+            else if (root.empty())
+                names.push_back(name);
         } else if (!name.empty() && name != L".") {
             names.push_back(name);
         }

@@ -7,7 +7,8 @@ namespace {
 
 // A path from one of the calls that take a buffer and answer with the length
 // they need when it is too short, or 0 on failure.
-template <typename Call> std::wstring Ask(Call call)
+template <typename Call>
+std::wstring Ask(Call call)
 {
     std::wstring text(MAX_PATH, L'\0');
     UINT got = call(&text[0], UINT(text.size()));
@@ -24,9 +25,8 @@ template <typename Call> std::wstring Ask(Call call)
 // one the system's own folders are given in.
 std::wstring LongForm(const std::wstring& path)
 {
-    const std::wstring text = Ask([&](wchar_t* buffer, UINT size) {
-        return UINT(GetLongPathNameW(path.c_str(), buffer, size));
-    });
+    const std::wstring text =
+        Ask([&](wchar_t* buffer, UINT size) { return UINT(GetLongPathNameW(path.c_str(), buffer, size)); });
     return text.empty() ? path : text;
 }
 

@@ -17,12 +17,12 @@ uint32_t ClockSeed();
 bool FileExists(const std::wstring& name); // links followed; a directory does not count
 std::wstring FullPath(const std::wstring& name);
 std::wstring ErrorText(unsigned long code); // no trailing line break
-unsigned long LastError();                 // GetLastError() or errno
+unsigned long LastError();                  // GetLastError() or errno
 
 // File primitives; a failure returns kNoFile / false and leaves the reason in
 // LastOSError().
 intptr_t OpenRead(const std::wstring& name);
-intptr_t CreateNew(const std::wstring& name);        // create or empty, write only
+intptr_t CreateNew(const std::wstring& name);            // create or empty, write only
 intptr_t OpenExistingForWrite(const std::wstring& name); // no truncation
 void Close(intptr_t file);
 size_t Read(intptr_t file, void* buffer, size_t count);

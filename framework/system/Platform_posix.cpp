@@ -34,7 +34,6 @@ std::wstring ErrorText(unsigned long code) { return FromUtf8(std::strerror(int(c
 
 unsigned long LastError() { return static_cast<unsigned long>(errno); }
 
-
 // The native build has no process command line of its own to offer; the
 // program that needs one sets it.
 std::wstring CommandLine() { return L""; }
@@ -92,7 +91,10 @@ size_t Write(intptr_t file, const void* buffer, size_t count)
 
 bool Flush(intptr_t file) { return fsync(int(file)) == 0; }
 
-bool Rename(const std::wstring& from, const std::wstring& to) { return rename(Native(from).c_str(), Native(to).c_str()) == 0; }
+bool Rename(const std::wstring& from, const std::wstring& to)
+{
+    return rename(Native(from).c_str(), Native(to).c_str()) == 0;
+}
 
 bool Remove(const std::wstring& name) { return unlink(Native(name).c_str()) == 0; }
 

@@ -33,8 +33,9 @@ std::wstring FullPath(const std::wstring& name)
 std::wstring ErrorText(unsigned long code)
 {
     wchar_t* buffer = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, DWORD(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, DWORD(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text = n && buffer ? std::wstring(buffer, n) : std::wstring();
     if (buffer) LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
@@ -42,7 +43,6 @@ std::wstring ErrorText(unsigned long code)
 }
 
 unsigned long LastError() { return GetLastError(); }
-
 
 std::wstring CommandLine() { return GetCommandLineW(); }
 
@@ -59,7 +59,10 @@ static intptr_t Open(const std::wstring& name, DWORD access, DWORD share, DWORD 
     return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<intptr_t>(h);
 }
 
-intptr_t OpenRead(const std::wstring& name) { return Open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING); }
+intptr_t OpenRead(const std::wstring& name)
+{
+    return Open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+}
 
 intptr_t CreateNew(const std::wstring& name) { return Open(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS); }
 

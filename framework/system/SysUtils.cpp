@@ -41,10 +41,7 @@ std::wstring SysErrorMessage(unsigned long code) { return platform::ErrorText(co
 
 unsigned long LastOSError() { return platform::LastError(); }
 
-std::wstring IntToStr(long long value)
-{
-    return std::to_wstring(value);
-}
+std::wstring IntToStr(long long value) { return std::to_wstring(value); }
 
 std::vector<std::wstring> SplitCommandLine(const std::wstring& commandLine)
 {
@@ -76,7 +73,6 @@ namespace {
 bool gCommandLineSet = false;
 std::wstring gCommandLine;
 } // namespace
-
 
 void SetCommandLineForTesting(const std::wstring& commandLine)
 {

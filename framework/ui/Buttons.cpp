@@ -43,7 +43,8 @@ HBITMAP MakeGlyph(TBitBtnKind kind, bool disabled)
     for (int y = 0; y < GlyphSize; ++y) {
         for (int x = 0; x < GlyphSize; ++x) {
             const float px = float(x) + 0.5f, py = float(y) + 0.5f;
-            const bool on = DistanceToStroke(px, py, strokes[0]) <= 1.3f || DistanceToStroke(px, py, strokes[1]) <= 1.3f;
+            const bool on =
+                DistanceToStroke(px, py, strokes[0]) <= 1.3f || DistanceToStroke(px, py, strokes[1]) <= 1.3f;
             const COLORREF colour = on ? ink : GlyphKey;
             pixels[y * GlyphSize + x] = PixelFromColor(TColor(colour));
         }

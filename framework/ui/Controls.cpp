@@ -90,10 +90,10 @@ void TWinControl::CreateWnd()
     if (!params.SystemClass) RegisterWindowClass(params.WindowClassName, &StdWndProc);
     // The window procedure learns `this` from the creation data at
     // WM_NCCREATE, the first message it gets.
-    HWND window = CreateWindowExW(params.ExStyle, params.WindowClassName.c_str(), params.Caption.c_str(),
-                                  params.Style, params.X, params.Y, params.Width, params.Height, params.WndParent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(params.Id)),
-                                  GetModuleHandleW(nullptr), this);
+    HWND window =
+        CreateWindowExW(params.ExStyle, params.WindowClassName.c_str(), params.Caption.c_str(), params.Style, params.X,
+                        params.Y, params.Width, params.Height, params.WndParent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(params.Id)), GetModuleHandleW(nullptr), this);
     CheckOS(window != nullptr, "CreateWindowExW");
     if (params.SystemClass) Subclass(window);
     FHandle = window;
@@ -158,8 +158,7 @@ TWinControl* TWinControl::FromHandle(HWND window)
 {
     DWORD process = 0;
     if (!window || !GetWindowThreadProcessId(window, &process) || process != GetCurrentProcessId()) return nullptr;
-    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) != &TWinControl::StdWndProc)
-        return nullptr;
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) != &TWinControl::StdWndProc) return nullptr;
     return reinterpret_cast<TWinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 

@@ -410,8 +410,9 @@ void TForm::MouseMessage(const TMessage& message)
         if (image->OnMouseMove) image->OnMouseMove(image, shift, imageX, imageY);
         return;
     }
-    const TMouseButton button =
-        message.Msg == WM_LBUTTONDOWN ? mbLeft : message.Msg == WM_RBUTTONDOWN ? mbRight : mbMiddle;
+    const TMouseButton button = message.Msg == WM_LBUTTONDOWN   ? mbLeft
+                                : message.Msg == WM_RBUTTONDOWN ? mbRight
+                                                                : mbMiddle;
     if (image->OnMouseDown) image->OnMouseDown(image, button, shift, imageX, imageY);
 }
 

@@ -18,8 +18,8 @@ TImageControl* AddHostedImage(TImageList& images, const HWND& window)
     // No erase: the paint covers every pixel of the rectangle.
     image->OnInvalidate = [&window, image] {
         if (!window) return;
-        const RECT rect = ToRECT(Rect(image->Left(), image->Top(), image->Left() + image->Width(),
-                                      image->Top() + image->Height()));
+        const RECT rect =
+            ToRECT(Rect(image->Left(), image->Top(), image->Left() + image->Width(), image->Top() + image->Height()));
         (void)InvalidateRect(window, &rect, FALSE);
     };
     // One request a frame: every InvalidateRect is a request to the server,
@@ -63,8 +63,8 @@ void BlitHostedImages(HDC dc, TImageList& images)
     // that is the few rectangles it changed, which the clip box holds.
     RECT clip;
     const int region = GetClipBox(dc, &clip);
-    const TRect wanted = region == ERROR ? Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX)
-                                         : Rect(clip.left, clip.top, clip.right, clip.bottom);
+    const TRect wanted =
+        region == ERROR ? Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX) : Rect(clip.left, clip.top, clip.right, clip.bottom);
     for (auto& image : images) {
         image->Painted();
         if (image->Picture()->Empty()) continue;

@@ -58,7 +58,15 @@ const Accepted kAccepted[] = {
     {{"-help", "--stars", "3"}, Own, 0, 40000, 3, true, true, false, true, true},
     // What the daemon runs for a user who moved every control.
     {{"-root", "-delay", "25000", "-stars", "10000", "-no-color", "-no-rotate", "-fps"},
-     Root, 0, 25000, 10000, false, false, true, true, false},
+     Root,
+     0,
+     25000,
+     10000,
+     false,
+     false,
+     true,
+     true,
+     false},
 };
 
 std::string Joined(const std::vector<std::string>& args)
@@ -243,8 +251,8 @@ TEST(OptionTable, ParserHonoursEveryEntry)
             EXPECT_NO_THROW(ParseOptions({"-" + std::string(entry.Negation)}));
         }
     }
-    const TOptions o = ParseOptions({"--stars", "17", "--delay", "3", "--no-color", "--no-rotate", "--fps",
-                                     "--no-shm", "--window-id", "9"});
+    const TOptions o = ParseOptions(
+        {"--stars", "17", "--delay", "3", "--no-color", "--no-rotate", "--fps", "--no-shm", "--window-id", "9"});
     EXPECT_EQ(o.Settings.StarCount, 17);
     EXPECT_EQ(o.DelayMicroseconds, 3);
     EXPECT_FALSE(o.Settings.Colored);
@@ -315,8 +323,7 @@ std::map<std::string, std::map<std::string, std::string>> SettingsControls(const
 // gives "--delay".
 std::string PlainHeading(std::string text)
 {
-    for (size_t at; (at = text.find("\\fI")) != std::string::npos;)
-        text.erase(at, text.find("\\fP", at) + 3 - at);
+    for (size_t at; (at = text.find("\\fI")) != std::string::npos;) text.erase(at, text.find("\\fP", at) + 3 - at);
     std::string plain;
     for (char c : text)
         if (c != '\\') plain += c;

@@ -118,7 +118,7 @@ TEST(SendList, WindowShowsEveryFrameExactly)
     struct Size {
         int Width, Height, Stars, Frames;
     };
-    const Size sizes[] = {{1, 1, 20, 30},     {7, 5, 50, 60},       {33, 17, 200, 120}, {200, 9, 300, 120},
+    const Size sizes[] = {{1, 1, 20, 30},       {7, 5, 50, 60},        {33, 17, 200, 120},    {200, 9, 300, 120},
                           {320, 200, 500, 250}, {641, 479, 5000, 150}, {1920, 1080, 5000, 50}};
     for (const Size& size : sizes)
         for (int mode = 0; mode < 4; ++mode) {

@@ -80,8 +80,8 @@ TEST_F(AboutOverlayTest, EveryFrameUnderTheAboutTextIsAFreshClearAndPaint)
             const uint32_t* row = bitmap->ScanLine(y);
             for (int x = 0; x < w; ++x)
                 if (row[x] != reference[size_t(y) * size_t(w) + size_t(x)]) {
-                    problem = "frame " + std::to_string(frames) + ", pixel " + std::to_string(x) + "," +
-                              std::to_string(y);
+                    problem =
+                        "frame " + std::to_string(frames) + ", pixel " + std::to_string(x) + "," + std::to_string(y);
                     break;
                 }
         }

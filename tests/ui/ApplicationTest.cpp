@@ -254,9 +254,7 @@ TEST_F(ApplicationTest, ExceptionInOnCreateIsShownAndTheFormIsStillMade)
 TEST_F(ApplicationTest, ExceptionInOnDestroyIsShown)
 {
     TTestForm* form = nullptr;
-    const TTestForm::TDesign design = [](TTestForm& f) {
-        f.OnDestroy = [](TObject*) { throw Exception(L"late"); };
-    };
+    const TTestForm::TDesign design = [](TTestForm& f) { f.OnDestroy = [](TObject*) { throw Exception(L"late"); }; };
     App->CreateForm(form, design);
     App.reset();
     EXPECT_EQ(Shown, std::vector<std::wstring>{L"late"});

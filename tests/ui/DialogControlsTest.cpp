@@ -133,8 +133,8 @@ TEST_F(DialogControlsTest, TheFocusGoesToTheFirstControlAndComesBackToTheLastOne
 
     SetFocus(box->Handle());
     // Another window takes the activation and gives it back.
-    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                 nullptr);
     ASSERT_NE(other, nullptr);
     SetActiveWindow(other);
     PumpFor(50);
@@ -169,7 +169,7 @@ TEST_F(DialogControlsTest, CheckBoxFiresOnClickForEveryChangeAndOnlyForAChange)
         int Clicks;
     };
     const TStep steps[] = {
-        {"code, same state", false, true, true, 0},  {"user unchecks", true, false, false, 1},
+        {"code, same state", false, true, true, 0},   {"user unchecks", true, false, false, 1},
         {"code, same state", false, false, false, 0}, {"code checks", false, true, true, 1},
         {"user unchecks", true, false, false, 1},     {"user checks", true, false, true, 1},
         {"code unchecks", false, false, false, 1},
@@ -219,8 +219,8 @@ TEST_F(DialogControlsTest, TrackBarTakesItsDesignAndClampsCodeChangesFiringOnlyO
         int Position;
         bool Fires;
     };
-    const TStep steps[] = {{5000, 5000, true}, {5000, 5000, false}, {20000, 10000, true}, {10000, 10000, false},
-                           {10001, 10000, false}, {-5, 10, true},    {10, 10, false},       {11, 11, true}};
+    const TStep steps[] = {{5000, 5000, true},    {5000, 5000, false}, {20000, 10000, true}, {10000, 10000, false},
+                           {10001, 10000, false}, {-5, 10, true},      {10, 10, false},      {11, 11, true}};
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.Set);
         changes = 0;
@@ -268,9 +268,9 @@ TEST_F(DialogControlsTest, TrackBarFiresOnceForEveryScrollNotificationOfTheUser)
         int After;
     };
     const TPress presses[] = {
-        {"right", VK_RIGHT, 5000, 5002},     {"left", VK_LEFT, 5002, 5000},   {"page down", VK_NEXT, 5000, 6000},
-        {"page up", VK_PRIOR, 6000, 5000},    {"left at the minimum", VK_LEFT, 10, 10},
-        {"page down near the maximum", VK_NEXT, 9500, 10000},
+        {"right", VK_RIGHT, 5000, 5002},          {"left", VK_LEFT, 5002, 5000},
+        {"page down", VK_NEXT, 5000, 6000},       {"page up", VK_PRIOR, 6000, 5000},
+        {"left at the minimum", VK_LEFT, 10, 10}, {"page down near the maximum", VK_NEXT, 9500, 10000},
     };
     for (const TPress& press : presses) {
         SCOPED_TRACE(press.What);
@@ -321,9 +321,9 @@ TEST_F(DialogControlsTest, SpeedButtonsOfAGroupKeepExactlyOneDown)
         std::vector<int> Downs;
     };
     const TClick clicks[] = {
-        {1, {1}},    {1, {1}},    {2, {2}},       {0, {0}},    {0, {0}}, // one of group 1 always down
-        {3, {0, 3}}, {3, {0}},    {3, {0, 3}},                         // group 2 may go all up
-        {4, {0, 3}}, {2, {2, 3}},                                       // without a group nothing stays down
+        {1, {1}},    {1, {1}},    {2, {2}},    {0, {0}}, {0, {0}}, // one of group 1 always down
+        {3, {0, 3}}, {3, {0}},    {3, {0, 3}},                     // group 2 may go all up
+        {4, {0, 3}}, {2, {2, 3}},                                  // without a group nothing stays down
     };
     for (const TClick& click : clicks) {
         SCOPED_TRACE(click.Button);
@@ -362,12 +362,9 @@ TEST_F(DialogControlsTest, EnterAndEscapePressTheButtonsOfADialog)
         const char* Pressed;
     };
     const TCase cases[] = {
-        {"Enter on a check box", 0, VK_RETURN, true, "OK"},
-        {"Escape on a check box", 0, VK_ESCAPE, true, "Cancel"},
-        {"Enter on OK", 1, VK_RETURN, true, "OK"},
-        {"Enter on Cancel", 2, VK_RETURN, true, "Cancel"},
-        {"Escape on OK", 1, VK_ESCAPE, true, "Cancel"},
-        {"Enter with OK disabled", 0, VK_RETURN, false, ""},
+        {"Enter on a check box", 0, VK_RETURN, true, "OK"}, {"Escape on a check box", 0, VK_ESCAPE, true, "Cancel"},
+        {"Enter on OK", 1, VK_RETURN, true, "OK"},          {"Enter on Cancel", 2, VK_RETURN, true, "Cancel"},
+        {"Escape on OK", 1, VK_ESCAPE, true, "Cancel"},     {"Enter with OK disabled", 0, VK_RETURN, false, ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);

@@ -24,8 +24,16 @@ struct TFlag {
 // Samples well inside their areas, so that the drawing may shift a pixel.
 const COLORREF White = RGB(255, 255, 255);
 const TFlag Flags[] = {
-    {L"FLAG_UK", 28, 18, 24, {{14, 9, RGB(200, 16, 46)}, {7, 16, RGB(1, 33, 105)}, {20, 1, RGB(1, 33, 105)}, {0, 6, White}}},
-    {L"FLAG_GALICIA", 28, 18, 8, {{2, 1, RGB(0, 153, 204)}, {25, 16, RGB(0, 153, 204)}, {25, 2, White}, {2, 15, White}}},
+    {L"FLAG_UK",
+     28,
+     18,
+     24,
+     {{14, 9, RGB(200, 16, 46)}, {7, 16, RGB(1, 33, 105)}, {20, 1, RGB(1, 33, 105)}, {0, 6, White}}},
+    {L"FLAG_GALICIA",
+     28,
+     18,
+     8,
+     {{2, 1, RGB(0, 153, 204)}, {25, 16, RGB(0, 153, 204)}, {25, 2, White}, {2, 15, White}}},
     {L"FLAG_SPAIN", 28, 18, 8, {{14, 1, RGB(170, 21, 27)}, {14, 9, RGB(241, 191, 0)}, {14, 16, RGB(170, 21, 27)}}},
     {L"FLAG_FRANCE", 28, 17, 24, {{3, 8, RGB(0, 35, 149)}, {14, 8, White}, {24, 8, RGB(237, 41, 57)}}},
     {L"FLAG_GERMANY", 28, 17, 8, {{14, 2, RGB(0, 0, 0)}, {14, 8, RGB(221, 0, 0)}, {14, 14, RGB(255, 204, 0)}}},
@@ -37,7 +45,8 @@ const TFlag Flags[] = {
 COLORREF PixelOf(const BITMAPINFOHEADER* header, int x, int y)
 {
     const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + header->biSize);
-    const int colours = header->biBitCount <= 8 ? (header->biClrUsed ? int(header->biClrUsed) : 1 << header->biBitCount) : 0;
+    const int colours =
+        header->biBitCount <= 8 ? (header->biClrUsed ? int(header->biClrUsed) : 1 << header->biBitCount) : 0;
     const BYTE* rows = reinterpret_cast<const BYTE*>(palette + colours);
     const int stride = (header->biWidth * header->biBitCount / 8 + 3) & ~3;
     const BYTE* row = rows + (header->biHeight - 1 - y) * stride;

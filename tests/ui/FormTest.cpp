@@ -558,9 +558,8 @@ TEST_F(FormTest, ARefusedWindowsCallRaisesTheSystemErrorNamingTheCall)
                 EXPECT_EQ(error.ErrorCode(), c.Code);
             }
             EXPECT_NE(error.ErrorCode(), 0u);
-            EXPECT_EQ(error.Message(),
-                      L"System Error.  Code: " + std::to_wstring(error.ErrorCode()) + L".\r\n" +
-                          SysErrorMessage(error.ErrorCode()));
+            EXPECT_EQ(error.Message(), L"System Error.  Code: " + std::to_wstring(error.ErrorCode()) + L".\r\n" +
+                                           SysErrorMessage(error.ErrorCode()));
         }
     }
 }

@@ -9,10 +9,7 @@ namespace {
 
 class ResourceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        Module = LoadLibraryExW(COSMARA_SCR, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    }
+    static void SetUpTestSuite() { Module = LoadLibraryExW(COSMARA_SCR, nullptr, LOAD_LIBRARY_AS_DATAFILE); }
     static void TearDownTestSuite()
     {
         if (Module) FreeLibrary(Module);
@@ -121,7 +118,8 @@ TEST_F(ResourceTest, VersionInformationNamesTheProgram)
         wchar_t* text = nullptr;
         UINT length = 0;
         std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-        if (!VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&text), &length)) return std::wstring();
+        if (!VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&text), &length))
+            return std::wstring();
         return std::wstring(text);
     };
     EXPECT_EQ(value(L"ProductName"), L"Cosmara XE");

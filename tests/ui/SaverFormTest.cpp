@@ -61,8 +61,8 @@ protected:
 
     static void WriteSettings(int32_t count)
     {
-        const uint8_t bytes[6] = {1, 1, uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16),
-                                  uint8_t(uint32_t(count) >> 24)};
+        const uint8_t bytes[6] = {
+            1, 1, uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(uint32_t(count) >> 24)};
         FILE* file = _wfopen(L"Cosmara.ini", L"wb");
         ASSERT_NE(file, nullptr);
         fwrite(bytes, 1, 6, file);
@@ -118,10 +118,14 @@ TEST_F(SaverTest, AnyKeyOrMouseButtonClosesItAndTheWheelDoesNot)
         bool Closes;
     };
     const TCase cases[] = {
-        {"Escape", WM_KEYDOWN, VK_ESCAPE, true},     {"Tab", WM_KEYDOWN, VK_TAB, true},
-        {"Enter", WM_KEYDOWN, VK_RETURN, true},      {"arrow", WM_KEYDOWN, VK_LEFT, true},
-        {"Shift alone", WM_KEYDOWN, VK_SHIFT, true}, {"Alt alone", WM_SYSKEYDOWN, VK_MENU, true},
-        {"F10", WM_SYSKEYDOWN, VK_F10, true},        {"left button", WM_LBUTTONDOWN, MK_LBUTTON, true},
+        {"Escape", WM_KEYDOWN, VK_ESCAPE, true},
+        {"Tab", WM_KEYDOWN, VK_TAB, true},
+        {"Enter", WM_KEYDOWN, VK_RETURN, true},
+        {"arrow", WM_KEYDOWN, VK_LEFT, true},
+        {"Shift alone", WM_KEYDOWN, VK_SHIFT, true},
+        {"Alt alone", WM_SYSKEYDOWN, VK_MENU, true},
+        {"F10", WM_SYSKEYDOWN, VK_F10, true},
+        {"left button", WM_LBUTTONDOWN, MK_LBUTTON, true},
         {"right button", WM_RBUTTONDOWN, MK_RBUTTON, true},
         {"middle button", WM_MBUTTONDOWN, MK_MBUTTON, true},
         {"wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), false},

@@ -55,7 +55,8 @@ TEST_F(TimerTest, StartsOnlyOnceTheFormsControlsAndImagesAreMade)
     EXPECT_EQ(madeControls, 2);
     EXPECT_FALSE(tickingBeforeControls);
     EXPECT_EQ(image->Width(), 120);
-    EXPECT_TRUE(KillTimer(form->Handle(), reinterpret_cast<UINT_PTR>(timer))) << "the timer runs once the form is whole";
+    EXPECT_TRUE(KillTimer(form->Handle(), reinterpret_cast<UINT_PTR>(timer)))
+        << "the timer runs once the form is whole";
 }
 
 TEST_F(TimerTest, TicksOnceTheWindowExistsWhileEnabled)

@@ -120,8 +120,10 @@ void TBoxWatcher::Watch()
     HWND box = nullptr;
     for (int i = 0; i < 1000 && !box; ++i) {
         std::vector<HWND> boxes = BoxesCaptioned(FCaption);
-        if (!boxes.empty()) box = boxes.front();
-        else Sleep(10);
+        if (!boxes.empty())
+            box = boxes.front();
+        else
+            Sleep(10);
     }
     if (!box) return;
     FFound = true;

@@ -136,8 +136,8 @@ struct Run {
 
 // Returns how many frames erased rather than cleared the whole picture; adds
 // to `erasedDiscs` the discs such frames erased.
-int Check(const Run& run, bool colored, bool rotating, uint32_t alpha,
-          TChannelOrder order = TChannelOrder::BlueFirst, int* erasedDiscs = nullptr)
+int Check(const Run& run, bool colored, bool rotating, uint32_t alpha, TChannelOrder order = TChannelOrder::BlueFirst,
+          int* erasedDiscs = nullptr)
 {
     SeedPositionRandom(uint64_t(run.w) * 7919 + uint64_t(run.h));
     TSettings settings;
@@ -234,7 +234,9 @@ TEST_P(FrameExactness, EveryFrameIsAClearAndAFullRedraw)
 TEST(FrameExactnessOpaque, EveryPixelWrittenIsOpaque)
 {
     int erasedDiscs = 0;
-    EXPECT_GT(Check({"opaque 320x200", 320, 200, 400, 120, true, nullptr}, true, true, 0xFF000000, TChannelOrder::BlueFirst, &erasedDiscs), 0);
+    EXPECT_GT(Check({"opaque 320x200", 320, 200, 400, 120, true, nullptr}, true, true, 0xFF000000,
+                    TChannelOrder::BlueFirst, &erasedDiscs),
+              0);
     EXPECT_GT(erasedDiscs, 0);
 }
 

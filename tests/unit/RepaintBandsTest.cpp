@@ -56,7 +56,8 @@ TEST(RepaintBands, OnlyGapsThatAddLittleAreFilled)
         std::vector<TRect> parts;
         std::vector<TRect> want;
     } cases[] = {
-        {"far apart", {Rect(0, 0, 1, 1), Rect(100, 3, 120, 15), Rect(5, 40, 9, 41)},
+        {"far apart",
+         {Rect(0, 0, 1, 1), Rect(100, 3, 120, 15), Rect(5, 40, 9, 41)},
          {Rect(0, 0, 1, 1), Rect(100, 3, 120, 15), Rect(5, 40, 9, 41)}},
         {"a narrow gap", {Rect(0, 0, 100, 16), Rect(101, 0, 200, 16)}, {Rect(0, 0, 200, 16)}},
         {"a gap of a tenth exactly", {Rect(0, 0, 10, 16), Rect(12, 0, 22, 16)}, {Rect(0, 0, 22, 16)}},
@@ -78,25 +79,30 @@ TEST(RepaintBands, ManyRectanglesBecomeAtMostTheLimitHoldingEveryChangedPixel)
         size_t most;
         std::vector<TRect> parts;
     } cases[] = {
-        {"pixels in one row, every fourth", 10, [] {
+        {"pixels in one row, every fourth", 10,
+         [] {
              std::vector<TRect> v;
              for (int x = 0; x < w; x += 4) v.push_back(Rect(x, 3, x + 1, 4));
              return v;
          }()},
-        {"a grid of pixels over every band", 24, [] {
+        {"a grid of pixels over every band", 24,
+         [] {
              std::vector<TRect> v;
              for (int y = 1; y < h; y += 7)
                  for (int x = 0; x < w; x += 9) v.push_back(Rect(x, y, x + 1, y + 1));
              return v;
          }()},
-        {"tall rectangles crossing bands", 5, [] {
+        {"tall rectangles crossing bands", 5,
+         [] {
              std::vector<TRect> v;
              for (int x = 0; x + 3 <= w; x += 13) v.push_back(Rect(x, x % 40, x + 3, x % 40 + 50));
              return v;
          }()},
-        {"overlapping and touching pieces", 3, {Rect(0, 0, 10, 10), Rect(5, 5, 20, 12), Rect(20, 0, 22, 2),
-                                                Rect(60, 20, 70, 30), Rect(100, 40, 101, 41)}},
-        {"more bands than the limit: one run a band is the least", 2, [] {
+        {"overlapping and touching pieces",
+         3,
+         {Rect(0, 0, 10, 10), Rect(5, 5, 20, 12), Rect(20, 0, 22, 2), Rect(60, 20, 70, 30), Rect(100, 40, 101, 41)}},
+        {"more bands than the limit: one run a band is the least", 2,
+         [] {
              std::vector<TRect> v;
              for (int y = 0; y < h; y += 16) v.push_back(Rect(10, y, 11, y + 1));
              return v;

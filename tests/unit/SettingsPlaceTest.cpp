@@ -21,7 +21,7 @@ TEST(NormalisedPath, FollowsWindowsRules)
         {L"C:\\Windows\\.\\System32\\.", L"C:\\Windows\\System32"},
         {L"C:\\Windows\\Temp\\..\\System32", L"C:\\Windows\\System32"},
         {L"C:\\Windows\\System32\\..", L"C:\\Windows"},
-        {L"C:\\..\\..\\Windows", L"C:\\Windows"},        // nothing above a root
+        {L"C:\\..\\..\\Windows", L"C:\\Windows"},                  // nothing above a root
         {L"C:\\Windows\\System32. . .", L"C:\\Windows\\System32"}, // trailing dots and blanks
         {L"\\\\?\\C:\\Windows\\System32\\", L"C:\\Windows\\System32"},
         {L"\\\\?\\UNC\\server\\share\\dir\\", L"\\\\server\\share\\dir"},
@@ -29,7 +29,7 @@ TEST(NormalisedPath, FollowsWindowsRules)
         {L"C:\\", L"C:\\"},
         {L"C:/", L"C:\\"},
         {L"\\Windows\\", L"\\Windows"},
-        {L"sub\\..\\..\\dir\\", L"..\\dir"},              // relative paths keep what they cannot take
+        {L"sub\\..\\..\\dir\\", L"..\\dir"}, // relative paths keep what they cannot take
         {L"", L""},
     };
     for (const auto& c : cases) EXPECT_EQ(NormalisedPath(c.path), c.normal) << ToUtf8(c.path);
@@ -96,8 +96,7 @@ TEST(SettingsPlace, TheUsersFileOnlyWhereTheProgramRunsInASystemFolder)
     }
 }
 
-class Folders : public TestDir {
-};
+class Folders : public TestDir {};
 
 TEST_F(Folders, TheSystemsAnswersDecideThePlaceOfThisProcess)
 {

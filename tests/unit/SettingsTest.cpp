@@ -62,12 +62,12 @@ TEST_F(SettingsFile, LoadsWhatTheFileHoldsAndDefaultsWhatItLacks)
     } cases[] = {
         {{0x01, 0x00, 0xD0, 0x07, 0x00, 0x00}, true, false, 2000},
         {{0x00, 0x01, 0x0A, 0x00, 0x00, 0x00}, false, true, 10},
-        {{0x7F, 0xFF, 0x00, 0x00, 0x00, 0x00}, true, true, 0},         // any non-zero byte is on
+        {{0x7F, 0xFF, 0x00, 0x00, 0x00, 0x00}, true, true, 0},               // any non-zero byte is on
         {{0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0xAA, 0xBB}, false, false, 5}, // longer: first six count
-        {{}, true, true, 5000},                                         // empty file
+        {{}, true, true, 5000},                                              // empty file
         {{0x00}, false, true, 5000},
         {{0x00, 0x00}, false, false, 5000},
-        {{0x00, 0x00, 0x10, 0x00, 0x00}, false, false, 5000},          // a count needs all four bytes
+        {{0x00, 0x00, 0x10, 0x00, 0x00}, false, false, 5000}, // a count needs all four bytes
     };
     for (const auto& c : cases) {
         WriteBytes("Cosmara.ini", c.bytes);
@@ -195,7 +195,8 @@ TEST_F(SettingsFile, AFailedWriteIsReportedAndKeepsTheOldFile)
         sky.SaveSettings();
         ADD_FAILURE() << "a failed write passed as saved";
     } catch (const EWriteError& e) {
-        EXPECT_EQ(e.Message(), L"Cannot write file \"" + ExpandFileName(L"Cosmara.ini") + L"\". No space left on device");
+        EXPECT_EQ(e.Message(),
+                  L"Cannot write file \"" + ExpandFileName(L"Cosmara.ini") + L"\". No space left on device");
     }
     EXPECT_EQ(ReadBytes("Cosmara.ini"), old);
     EXPECT_FALSE(fs::exists(fs::symlink_status("Cosmara.ini.tmp")));

@@ -83,9 +83,8 @@ TEST(Star, StepsAreTruncatedOnEachAxis)
         double angle;
         int dx, dy;
     } cases[] = {
-        {0.0, 10, 0},       {0.1, 9, 0},         {pi / 2, 0, 10},     {pi, -10, 0},
-        {-pi / 2, 0, -10},  {pi / 4, 7, 7},      {3 * pi / 4, -7, 7}, {-0.1, 9, 0},
-        {0.1002, 9, 1},     {2 * pi + 0.1, 9, 0}, {-3.0, -9, -1},
+        {0.0, 10, 0},        {0.1, 9, 0},  {pi / 2, 0, 10}, {pi, -10, 0},         {-pi / 2, 0, -10}, {pi / 4, 7, 7},
+        {3 * pi / 4, -7, 7}, {-0.1, 9, 0}, {0.1002, 9, 1},  {2 * pi + 0.1, 9, 0}, {-3.0, -9, -1},
     };
     Picture pic(1000, 1000);
     TStar star(pic.View());
@@ -138,14 +137,14 @@ TEST(Star, LeftAndTopEdgesAreInsideRightAndBottomAreNot)
         double angle;
         bool reborn;
     } cases[] = {
-        {10, 50, pi, false},       // steps onto column 0
-        {50, 10, -pi / 2, false},  // onto row 0
-        {9, 50, pi, true},         // to column -1
-        {50, 9, -pi / 2, true},    // to row -1
-        {190, 50, 0.0, true},      // onto column W = 200
-        {189, 50, 0.0, false},     // onto column 199
-        {50, 90, pi / 2, true},    // onto row H = 100
-        {50, 89, pi / 2, false},   // onto row 99
+        {10, 50, pi, false},      // steps onto column 0
+        {50, 10, -pi / 2, false}, // onto row 0
+        {9, 50, pi, true},        // to column -1
+        {50, 9, -pi / 2, true},   // to row -1
+        {190, 50, 0.0, true},     // onto column W = 200
+        {189, 50, 0.0, false},    // onto column 199
+        {50, 90, pi / 2, true},   // onto row H = 100
+        {50, 89, pi / 2, false},  // onto row 99
     };
     Picture pic(200, 100);
     TStar star(pic.View());
@@ -280,8 +279,7 @@ TEST(Star, OutsideAVeryFlatPictureIsNotPainted)
     EXPECT_GT(outside, 100);
     EXPECT_GT(inside.size(), 5u);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 400; ++x)
-            EXPECT_EQ(pic.At(x, y), inside.count({x, y}) ? kWhite : 0u) << x << "," << y;
+        for (int x = 0; x < 400; ++x) EXPECT_EQ(pic.At(x, y), inside.count({x, y}) ? kWhite : 0u) << x << "," << y;
 }
 
 TEST(Star, AnEmptyPictureDrawsNothing)

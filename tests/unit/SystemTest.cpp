@@ -25,16 +25,17 @@ TEST(StrToInt, AcceptsDecimalIntegers)
     const struct {
         const wchar_t* text;
         int value;
-    } cases[] = {{L"0", 0},           {L"1234", 1234},          {L"-17", -17},
-                 {L"+5", 5},          {L"2147483647", INT_MAX}, {L"-2147483648", INT_MIN},
+    } cases[] = {{L"0", 0},      {L"1234", 1234},          {L"-17", -17},
+                 {L"+5", 5},     {L"2147483647", INT_MAX}, {L"-2147483648", INT_MIN},
                  {L"000012", 12}};
     for (const auto& c : cases) EXPECT_EQ(StrToInt(c.text), c.value) << ToUtf8(c.text);
 }
 
 TEST(StrToInt, RejectsEverythingElseWithTheTextInTheMessage)
 {
-    const wchar_t* cases[] = {L"", L"-", L"+", L"12a", L"a12", L" 12", L"12 ", L"1.5", L"0x10",
-                              L"2147483648", L"-2147483649", L"99999999999999999999", L"\u0661"};
+    const wchar_t* cases[] = {L"",      L"-",   L"+",    L"12a",        L"a12",         L" 12",
+                              L"12 ",   L"1.5", L"0x10", L"2147483648", L"-2147483649", L"99999999999999999999",
+                              L"\u0661"};
     for (const wchar_t* text : cases) {
         try {
             StrToInt(text);
@@ -83,8 +84,8 @@ TEST(MessageForDisplay, AddsAFullStopOnlyAfterCharactersThatSortAfterIt)
     EXPECT_EQ(MessageForDisplay(L""), L"");
     EXPECT_EQ(MessageForDisplay(L"Broken"), L"Broken.");
     EXPECT_EQ(MessageForDisplay(L"Done."), L"Done.");
-    EXPECT_EQ(MessageForDisplay(L"Really!"), L"Really!");   // '!' sorts before '.'
-    EXPECT_EQ(MessageForDisplay(L"value 7"), L"value 7.");  // '7' sorts after '.'
+    EXPECT_EQ(MessageForDisplay(L"Really!"), L"Really!");  // '!' sorts before '.'
+    EXPECT_EQ(MessageForDisplay(L"value 7"), L"value 7."); // '7' sorts after '.'
     EXPECT_EQ(MessageForDisplay(L"path/"), L"path/.");
 }
 
@@ -115,10 +116,10 @@ TEST(CheckOS, NamesTheCallInWhatAndWithoutACodeInTheMessage)
     EXPECT_EQ(std::string(coded.what()), "OpenRead: " + ToUtf8(coded.Message()));
 
     ASSERT_EQ(platform::OpenRead(L"no-such-file-for-CheckSucceeded"), platform::kNoFile);
-    for (const std::function<void()>& fail : std::vector<std::function<void()>>{
-             [] { throw EOSError(0, "ImageList_Create"); },
-             // An error code left by an earlier call is not this call's.
-             [] { CheckSucceeded(false, "ImageList_Create"); }}) {
+    for (const std::function<void()>& fail :
+         std::vector<std::function<void()>>{[] { throw EOSError(0, "ImageList_Create"); },
+                                            // An error code left by an earlier call is not this call's.
+                                            [] { CheckSucceeded(false, "ImageList_Create"); }}) {
         try {
             fail();
             ADD_FAILURE() << "no exception";
@@ -142,11 +143,9 @@ TEST(ExceptionBeingHandled, GivesEveryKindOfExceptionAsOneOfOurs)
         std::wstring Message;
     };
     const TCase cases[] = {
-        {"ours", [] { throw EConvertError(L"'x' is not a valid integer value"); },
-         L"'x' is not a valid integer value"},
+        {"ours", [] { throw EConvertError(L"'x' is not a valid integer value"); }, L"'x' is not a valid integer value"},
         {"operating system", [] { throw EOSError(0, "SetTimer"); }, L"SetTimer failed"},
-        {"standard library", [] { throw std::length_error("vector too long \xC3\x9C"); },
-         L"vector too long \u00DC"},
+        {"standard library", [] { throw std::length_error("vector too long \xC3\x9C"); }, L"vector too long \u00DC"},
         {"anything else", [] { throw 42; }, L""},
     };
     for (const TCase& c : cases) {

@@ -64,8 +64,17 @@ TEST(WaylandOptions, CoversEveryOutputUnlessAskedForAWindow)
 TEST(WaylandOptions, RefusesAsTheX11HackDoes)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"}, {"root"}, {"--delay"}, {"--delay", "-1"}, {"--delay", "10000001"}, {"--stars", "12abc"},
-        {"--stars", "1000001"}, {"--stars=-1"}, {"--fps=1"}, {"--window=yes"}, {"--no-window"},
+        {"--bogus"},
+        {"root"},
+        {"--delay"},
+        {"--delay", "-1"},
+        {"--delay", "10000001"},
+        {"--stars", "12abc"},
+        {"--stars", "1000001"},
+        {"--stars=-1"},
+        {"--fps=1"},
+        {"--window=yes"},
+        {"--no-window"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(Joined(args));
