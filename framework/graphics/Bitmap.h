@@ -8,7 +8,7 @@
 #include "Canvas.h"
 #include "PixelView.h"
 
-// The design asks for pf32bit before it writes rows; pfDevice is what a bitmap
+// The field asks for pf32bit before it draws (TCosmara); pfDevice is what a bitmap
 // says until then.
 enum TPixelFormat { pfDevice, pf32bit };
 
@@ -38,7 +38,7 @@ public:
     void SetPixelFormat(TPixelFormat format) { FPixelFormat = format; }
 
     // Row `row`, 0 at the top; raises EInvalidGraphicOperation out of range.
-    // The design's row access; the program itself draws through Surface().
+    // The library's row access, kept for its users; the program's frames draw through Surface().
     uint32_t* ScanLine(int row);
 
     // The pixels for drawing on them directly, after GDI's queued work;

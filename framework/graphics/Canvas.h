@@ -14,7 +14,7 @@ struct TBrush {
     TColor Color = clWhite;
 };
 
-// The design outlines a star's disc in Pen.Color.
+// Kept as the library's canvas offers it; nothing in the program draws with a pen.
 struct TPen {
     TColor Color = clBlack;
 };
