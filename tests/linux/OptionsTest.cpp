@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ManualPage.h"
+
 #include "TestDir.h"
 #include "engine/TCosmara.h"
 #include "graphics/Image.h"
@@ -319,17 +321,6 @@ std::map<std::string, std::map<std::string, std::string>> SettingsControls(const
     return controls;
 }
 
-// A heading of the manual page as it reads: "\-\-delay \fImicroseconds\fP"
-// gives "--delay".
-std::string PlainHeading(std::string text)
-{
-    for (size_t at; (at = text.find("\\fI")) != std::string::npos;) text.erase(at, text.find("\\fP", at) + 3 - at);
-    std::string plain;
-    for (char c : text)
-        if (c != '\\') plain += c;
-    while (!plain.empty() && plain.back() == ' ') plain.pop_back();
-    return plain;
-}
 } // namespace
 
 // XScreenSaver's settings program offers what cosmara.xml lists: exactly the
@@ -374,43 +365,5 @@ TEST(OptionTable, SettingsProgramOffersExactlyTheTablesControls)
 // its bounds and default.
 TEST(OptionTable, ManualPageDescribesExactlyTheTablesOptions)
 {
-    const std::string page = SourceFile("linux/cosmara.6x");
-    const size_t from = page.find("\n.SH OPTIONS\n");
-    ASSERT_NE(from, std::string::npos);
-    const size_t to = page.find("\n.SH ", from + 1);
-    std::istringstream section(page.substr(from, to - from));
-
-    // Each ".TP" paragraph: the options on its ".B" line, then its text.
-    std::map<std::string, std::string> described;
-    std::string line, current;
-    bool heading = false;
-    while (std::getline(section, line)) {
-        if (line.rfind(".TP", 0) == 0) {
-            heading = true;
-        } else if (heading && line.rfind(".B ", 0) == 0) {
-            heading = false;
-            current = PlainHeading(line.substr(3));
-            described[current] = "";
-        } else if (!current.empty()) {
-            described[current] += line + "\n";
-        }
-    }
-    for (const TOptionSpec& entry : OptionTable()) {
-        SCOPED_TRACE(entry.Name);
-        std::string heading = "--" + std::string(entry.Name);
-        if (entry.Negation) heading += " | --" + std::string(entry.Negation);
-        ASSERT_EQ(described.count(heading), 1u);
-        const std::string& text = described[heading];
-        if (entry.Value != TValueKind::Switch && entry.Default >= 0) {
-            EXPECT_NE(text.find("from " + std::to_string(entry.Min) + " to " + std::to_string(entry.Max)),
-                      std::string::npos)
-                << text;
-            EXPECT_NE(text.find("Default: " + std::to_string(entry.Default)), std::string::npos) << text;
-        }
-        if (entry.Negation) {
-            EXPECT_NE(text.find(entry.Default ? "Default: on." : "Default: off."), std::string::npos) << text;
-        }
-        described.erase(heading);
-    }
-    for (const auto& extra : described) ADD_FAILURE() << "the manual page describes " << extra.first;
+    ExpectPageDescribesExactly(SourceFile("linux/cosmara.6x"), OptionTable());
 }

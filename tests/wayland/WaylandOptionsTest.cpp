@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ManualPage.h"
+
 #include "linux/Options.h"
 #include "wayland/Options.h"
 
@@ -116,45 +118,5 @@ TEST(WaylandOptions, ManualPageDescribesExactlyTheTablesOptions)
     ASSERT_TRUE(file.good());
     std::ostringstream whole;
     whole << file.rdbuf();
-    const std::string page = whole.str();
-    const size_t from = page.find("\n.SH OPTIONS\n");
-    ASSERT_NE(from, std::string::npos);
-    std::istringstream section(page.substr(from, page.find("\n.SH ", from + 1) - from));
-    std::map<std::string, std::string> described;
-    std::string line, current;
-    bool heading = false;
-    while (std::getline(section, line)) {
-        if (line.rfind(".TP", 0) == 0) {
-            heading = true;
-        } else if (heading && line.rfind(".B ", 0) == 0) {
-            heading = false;
-            current.clear();
-            for (size_t at = 3; at < line.size(); ++at) {
-                if (line.compare(at, 3, "\\fI") == 0) break;
-                if (line[at] != '\\') current += line[at];
-            }
-            while (!current.empty() && current.back() == ' ') current.pop_back();
-            described[current] = "";
-        } else if (!current.empty()) {
-            described[current] += line + "\n";
-        }
-    }
-    for (const TOptionInfo& entry : WaylandOptionTable()) {
-        SCOPED_TRACE(entry.Name);
-        std::string name = "--" + std::string(entry.Name);
-        if (entry.Negation) name += " | --" + std::string(entry.Negation);
-        ASSERT_EQ(described.count(name), 1u);
-        const std::string& text = described[name];
-        if (entry.Value != TValueKind::Switch && entry.Default >= 0) {
-            EXPECT_NE(text.find("from " + std::to_string(entry.Min) + " to " + std::to_string(entry.Max)),
-                      std::string::npos)
-                << text;
-            EXPECT_NE(text.find("Default: " + std::to_string(entry.Default)), std::string::npos) << text;
-        }
-        if (entry.Negation) {
-            EXPECT_NE(text.find(entry.Default ? "Default: on." : "Default: off."), std::string::npos) << text;
-        }
-        described.erase(name);
-    }
-    for (const auto& extra : described) ADD_FAILURE() << "the manual page describes " << extra.first;
+    ExpectPageDescribesExactly(whole.str(), WaylandOptionTable());
 }
