@@ -80,32 +80,31 @@ def test_the_programs_are_hardened_and_stripped(package, program):
     assert ("AArch64" if arch == "arm64" else "X86-64") in machine
 
 
-def test_the_manual_page_renders_without_a_warning(package):
+# Each program's manual page as installed: its source, gzipped, rendering
+# without a warning, with its sections and what it must name.
+MANUAL_PAGES = [
+    ("linux/cosmara.6x", "usr/share/man/man6/cosmara.6x.gz",
+     ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT", "SEE ALSO"),
+     ("DISPLAY", "XSCREENSAVER_WINDOW", "xscreensaver(1)")),
+    ("wayland/cosmara-wayland.6", "usr/share/man/man6/cosmara-wayland.6.gz",
+     ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT", "EXIT STATUS", "SEE ALSO"),
+     ("WAYLAND_DISPLAY", "swayidle(1)", "--window")),
+]
+
+
+@pytest.mark.parametrize("source, installed, headings, names", MANUAL_PAGES, ids=["cosmara", "cosmara-wayland"])
+def test_the_manual_page_renders_without_a_warning(package, source, installed, headings, names):
     _, _, unpacked = package
-    page = unpacked / "usr/share/man/man6/cosmara.6x.gz"
+    page = unpacked / installed
     done = subprocess.run(["man", "--warnings", "-l", str(page)], capture_output=True, text=True,
                           timeout=TIMEOUT, env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
     assert (done.returncode, done.stderr) == (0, "")
     text = re.sub(".\b", "", done.stdout)
-    for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT", "SEE ALSO"):
+    for heading in headings:
         assert re.search(rf"^{heading}$", text, re.M), heading
-    for name in ("DISPLAY", "XSCREENSAVER_WINDOW", "xscreensaver(1)"):
+    for name in names:
         assert name in text
-    assert gzip.open(page).read() == (ROOT / "linux/cosmara.6x").read_bytes()
-
-
-def test_the_wayland_programs_manual_page_renders_without_a_warning(package):
-    _, _, unpacked = package
-    page = unpacked / "usr/share/man/man6/cosmara-wayland.6.gz"
-    done = subprocess.run(["man", "--warnings", "-l", str(page)], capture_output=True, text=True,
-                          timeout=TIMEOUT, env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
-    assert (done.returncode, done.stderr) == (0, "")
-    text = re.sub(".\b", "", done.stdout)
-    for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT", "EXIT STATUS", "SEE ALSO"):
-        assert re.search(rf"^{heading}$", text, re.M), heading
-    for name in ("WAYLAND_DISPLAY", "swayidle(1)", "--window"):
-        assert name in text
-    assert gzip.open(page).read() == (ROOT / "wayland/cosmara-wayland.6").read_bytes()
+    assert gzip.open(page).read() == (ROOT / source).read_bytes()
 
 
 def test_the_copyright_file_gives_the_licence_of_the_project(package):
