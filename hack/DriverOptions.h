@@ -23,22 +23,15 @@ struct TDriverOptions {
     bool Help = false;
 };
 
+// Each entry's fields stay on a line or two, read as a row of the table.
+// clang-format off
 // The entries every driver's table shares, for a TValues that is a
 // TDriverOptions.
 template <class TValues>
 TOptionEntry<TValues> DelayOption()
 {
-    return {{"delay",
-             nullptr,
-             nullptr,
-             TValueKind::Microseconds,
-             "US",
-             0,
-             kMaxDelayMicroseconds,
-             kDefaultDelayMicroseconds,
-             "microseconds from one frame to the next",
-             {"delay", 10000, 100000},
-             nullptr},
+    return {{"delay", nullptr, nullptr, TValueKind::Microseconds, "US", 0, kMaxDelayMicroseconds,
+             kDefaultDelayMicroseconds, "microseconds from one frame to the next", {"delay", 10000, 100000}, nullptr},
             [](TValues& o, long long v) { static_cast<TDriverOptions&>(o).DelayMicroseconds = int32_t(v); }};
 }
 
@@ -62,3 +55,4 @@ TOptionEntry<TValues> HelpOption()
     return {{"help", nullptr, "h", TValueKind::Switch, nullptr, 0, 1, -1, "show this text", {nullptr, 0, 0}, nullptr},
             [](TValues& o, long long) { static_cast<TDriverOptions&>(o).Help = true; }};
 }
+// clang-format on

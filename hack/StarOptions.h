@@ -6,53 +6,29 @@
 #include "engine/StarField.h"
 #include "hack/OptionTable.h"
 
+// Each entry's fields stay on a line or two, read as a row of the table.
+// clang-format off
 template <class TValues>
 TOptionEntry<TValues> StarsOption()
 {
-    return {{"stars",
-             nullptr,
-             nullptr,
-             TValueKind::Count,
-             "N",
-             0,
-             MaxStars,
-             TSettings{}.StarCount,
-             "number of stars",
-             {"stars", 10, 10000},
-             [](long long count) { return StarCountProblem(count); }},
+    return {{"stars", nullptr, nullptr, TValueKind::Count, "N", 0, MaxStars, TSettings{}.StarCount, "number of stars",
+             {"stars", 10, 10000}, [](long long count) { return StarCountProblem(count); }},
             [](TValues& o, long long v) { o.Settings.StarCount = int32_t(v); }};
 }
 
 template <class TValues>
 TOptionEntry<TValues> ColorOption()
 {
-    return {{"color",
-             "no-color",
-             "colour",
-             TValueKind::Switch,
-             nullptr,
-             0,
-             1,
-             TSettings{}.Colored,
-             "every star in its own colour, or all white",
-             {"color", 0, 1},
-             nullptr},
+    return {{"color", "no-color", "colour", TValueKind::Switch, nullptr, 0, 1, TSettings{}.Colored,
+             "every star in its own colour, or all white", {"color", 0, 1}, nullptr},
             [](TValues& o, long long v) { o.Settings.Colored = v != 0; }};
 }
 
 template <class TValues>
 TOptionEntry<TValues> RotateOption()
 {
-    return {{"rotate",
-             "no-rotate",
-             nullptr,
-             TValueKind::Switch,
-             nullptr,
-             0,
-             1,
-             TSettings{}.Rotating,
-             "curved paths, or straight ones",
-             {"rotate", 0, 1},
-             nullptr},
+    return {{"rotate", "no-rotate", nullptr, TValueKind::Switch, nullptr, 0, 1, TSettings{}.Rotating,
+             "curved paths, or straight ones", {"rotate", 0, 1}, nullptr},
             [](TValues& o, long long v) { o.Settings.Rotating = v != 0; }};
 }
+// clang-format on

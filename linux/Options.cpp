@@ -5,30 +5,14 @@
 const std::vector<TOptionSpec>& OptionTable()
 {
     using V = TValueKind;
+    // Each entry's fields stay on a line or two, read as a row of the table.
+    // clang-format off
     static const std::vector<TOptionSpec> table = {
-        {{"root",
-          nullptr,
-          nullptr,
-          V::Switch,
-          nullptr,
-          0,
-          1,
-          -1,
-          "draw in XSCREENSAVER_WINDOW, or the root window without it",
-          {nullptr, 0, 0},
-          nullptr},
+        {{"root", nullptr, nullptr, V::Switch, nullptr, 0, 1, -1,
+          "draw in XSCREENSAVER_WINDOW, or the root window without it", {nullptr, 0, 0}, nullptr},
          [](TOptions& o, long long) { o.Target = TTarget::Root; }},
-        {{"window-id",
-          nullptr,
-          nullptr,
-          V::WindowId,
-          "ID",
-          1,
-          0xFFFFFFFFLL,
-          -1,
-          "draw in the window ID (decimal or 0x-hex)",
-          {nullptr, 0, 0},
-          nullptr},
+        {{"window-id", nullptr, nullptr, V::WindowId, "ID", 1, 0xFFFFFFFFLL, -1,
+          "draw in the window ID (decimal or 0x-hex)", {nullptr, 0, 0}, nullptr},
          [](TOptions& o, long long v) {
              o.Target = TTarget::WindowId;
              o.WindowId = static_cast<unsigned long>(v);
@@ -39,20 +23,12 @@ const std::vector<TOptionSpec>& OptionTable()
         ColorOption<TOptions>(),
         RotateOption<TOptions>(),
         FpsOption<TOptions>("draw the frame rate in the lower left corner"),
-        {{"shm",
-          "no-shm",
-          nullptr,
-          V::Switch,
-          nullptr,
-          0,
-          1,
-          1,
-          "use shared memory with the X server when it offers it",
-          {nullptr, 0, 0},
-          nullptr},
+        {{"shm", "no-shm", nullptr, V::Switch, nullptr, 0, 1, 1,
+          "use shared memory with the X server when it offers it", {nullptr, 0, 0}, nullptr},
          [](TOptions& o, long long v) { o.UseShm = v != 0; }},
         HelpOption<TOptions>(),
     };
+    // clang-format on
     return table;
 }
 
