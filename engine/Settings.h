@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/SaverRules.h"
+
 struct TSettings {
-    bool Colored = true;
-    bool Rotating = true;
-    int32_t StarCount = 5000;
+    bool Colored = DefaultColored;
+    bool Rotating = DefaultRotating;
+    int32_t StarCount = DefaultStarCount;
 };
 
 // Colour flag, rotation flag, star count as a little-endian int32.

@@ -12,17 +12,6 @@ constexpr int64_t kEraseShareOfClear = 2;
 int64_t LinesOf(const TRect& r) { return int64_t(r.Height()) * ((r.Width() >> 4) + 1); }
 } // namespace
 
-std::string StarCountProblem(int64_t count)
-{
-    if (count >= 0 && count <= int64_t(MaxStars)) return std::string();
-    return CannotShowStars(std::to_string(count));
-}
-
-std::string CannotShowStars(const std::string& count)
-{
-    return "Cannot show " + count + " stars: the number must be from 0 to " + std::to_string(MaxStars);
-}
-
 TStarField::TStarField(const TSettings& settings, int width, int height)
     : Colored(settings.Colored), Rotating(settings.Rotating), FWidth(width), FHeight(height)
 {
@@ -38,6 +27,7 @@ void TStarField::SetSize(int width, int height)
 void TStarField::Resize(int width, int height)
 {
     SetSize(width, height);
+    MustClear = true;
     const TStarSpace picture = Picture(TPixelView{});
     for (TStar& star : Stars) star.Respawn(picture);
 }

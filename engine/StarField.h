@@ -11,21 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/SaverRules.h"
 #include "engine/Settings.h"
 #include "engine/TStar.h"
 #include "graphics/ChangedArea.h"
 #include "graphics/PixelView.h"
-
-// Far above anything the dialog offers (10000), low enough that a damaged
-// settings file or command line cannot make the program eat all memory.
-constexpr uint32_t MaxStars = 1000000;
-
-// Why a star count cannot be shown ("Cannot show ... stars: the number must be
-// from 0 to ..."), or an empty text when it can.
-std::string StarCountProblem(int64_t count);
-// That sentence for a count as it was written, also one that is no number at
-// all (a web address's "stars=abc").
-std::string CannotShowStars(const std::string& count);
 
 class TStarField {
 public:
@@ -38,7 +28,9 @@ public:
     // The picture the stars fly in, for the stars born from now on and the
     // steps they take; the stars stay where they are.
     void SetSize(int width, int height);
-    // A new picture: every star is born anew in it.
+    // A new picture: every star is born anew in it, and the next frame clears
+    // it whole, whatever memory it is drawn on. A front end that makes new
+    // memory for the new size may be handed an address it had before.
     void Resize(int width, int height);
 
     void SetColored(bool on);

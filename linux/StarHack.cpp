@@ -74,7 +74,7 @@ public:
         : FDisplay(display), Delay(options.DelayMicroseconds), Field(stars, attributes.width, attributes.height),
           Frame(display, window, attributes.visual, attributes.depth, options.UseShm)
     {
-        Field.Changes().SetGrid(grid.TileWidth, grid.TileHeight, grid.JoinGap);
+        Field.Changes().SetGrid(grid);
         Frame.Resize(attributes.width, attributes.height);
         Sending.Resize(attributes.width, attributes.height);
         if (options.ShowFps) Fps = std::make_unique<TFpsOverlay>(display, window, attributes.visual, attributes.depth);
@@ -134,7 +134,7 @@ private:
 std::unique_ptr<THack> MakeStarHack(Display* display, Window window, const XWindowAttributes& attributes,
                                     const TDriverOptions& options, const TSettings& stars)
 {
-    return MakeStarHackOnGrid(display, window, attributes, options, stars, TSendGrid{});
+    return MakeStarHackOnGrid(display, window, attributes, options, stars, SharedImageGrid);
 }
 
 std::unique_ptr<THack> MakeStarHackOnGrid(Display* display, Window window, const XWindowAttributes& attributes,

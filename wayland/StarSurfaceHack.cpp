@@ -19,8 +19,7 @@ public:
         : Shm(shm), FSurface(surface), Delay(options.DelayMicroseconds), ShowFps(options.ShowFps),
           Field(stars, width, height)
     {
-        // Every damaged rectangle is a request: coarse tiles keep them few.
-        Field.Changes().SetGrid(32, 32, 2);
+        Field.Changes().SetGrid(RequestGrid);
         MakeBuffers(width, height);
         Since = NowMicroseconds();
     }

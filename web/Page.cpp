@@ -9,9 +9,8 @@ constexpr uint32_t kOpaque = 0xFF000000;
 
 TPage::TPage(const TSettings& settings) : FField(settings, 0, 0)
 {
-    // Each rectangle the page puts costs a call into the browser, so the tiles
-    // are coarser than on an X server and close runs go out as one.
-    FField.Changes().SetGrid(32, 32, 2);
+    // Each rectangle the page puts costs a call into the browser.
+    FField.Changes().SetGrid(RequestGrid);
 }
 
 bool TPage::Resize(int width, int height)

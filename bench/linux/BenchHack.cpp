@@ -37,7 +37,7 @@ int main(int argc, char** argv)
 {
     const char* send = std::getenv("COSMARA_BENCH_SEND");
     const bool whole = send && std::strcmp(send, "whole") == 0;
-    TSendGrid grid;
+    TSendGrid grid = SharedImageGrid;
     if (send && !whole && std::sscanf(send, "%dx%d+%d", &grid.TileWidth, &grid.TileHeight, &grid.JoinGap) != 3) {
         std::fprintf(stderr, "COSMARA_BENCH_SEND: \"whole\" or WxH+G, not \"%s\"\n", send);
         return 1;

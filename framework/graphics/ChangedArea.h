@@ -8,12 +8,31 @@
 
 #include "Rect.h"
 
+// How the changed area is cut into rectangles: tiles of this size, and runs
+// of changed tiles at most JoinGap tiles apart sent as one.
+struct TSendGrid {
+    int TileWidth;
+    int TileHeight;
+    int JoinGap;
+};
+
+// For a picture sent from memory the display server shares (an X server's
+// MIT-SHM image). Xvfb charges some 270 ns a request and 0.45 ns a pixel
+// (cosmara_rect_cost): priced so, this grid sent the least costly area of
+// those tried at 1000 to 10000 stars and 1920x1080 to 3840x2160
+// (cosmara_grid_plan).
+constexpr TSendGrid SharedImageGrid{16, 16, 4};
+// For a picture whose every rectangle is a request or call of its own (a
+// compositor's damage, a canvas's put): coarse tiles keep them few.
+constexpr TSendGrid RequestGrid{32, 32, 2};
+
 class TChangedArea {
 public:
     // Tiles of at least the size given, rounded up to powers of two. Runs in
     // a row that are at most `joinGap` unchanged tiles apart become one
     // rectangle: every rectangle has a cost of its own for whoever sends it.
     void SetGrid(int tileWidth, int tileHeight, int joinGap);
+    void SetGrid(const TSendGrid& grid) { SetGrid(grid.TileWidth, grid.TileHeight, grid.JoinGap); }
 
     // A new frame on a picture of this size: nothing has changed yet.
     void Begin(int width, int height);

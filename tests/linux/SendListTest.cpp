@@ -61,8 +61,7 @@ struct Screen {
 struct Field {
     Field(int width, int height, TSettings settings) : Sky(settings, width, height)
     {
-        const TSendGrid grid;
-        Sky.Changes().SetGrid(grid.TileWidth, grid.TileHeight, grid.JoinGap);
+        Sky.Changes().SetGrid(SharedImageGrid);
         Resize(width, height);
     }
     TPixelView Image()

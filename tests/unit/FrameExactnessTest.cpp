@@ -415,3 +415,36 @@ TEST(FrameExactnessBuffers, EachBufferIsExactWhateverItHeldBefore)
         }
     }
 }
+
+// A front end that frees its picture on a resize and makes a new one may be
+// handed the old address back, holding whatever the allocator left there.
+// Going from A to B and back to A before the next frame must not let the
+// field take that memory for the picture it painted.
+TEST(FrameExactnessResize, TheFrameAfterAResizeIsWholeWhateverTheAddress)
+{
+    struct Turn {
+        const char* name;
+        int remembered;
+    };
+    for (const Turn turn : {Turn{"one surface", 1}, Turn{"two in turn", 2}}) {
+        SeedPositionRandom(77);
+        TSettings settings;
+        settings.StarCount = 400;
+        TStarField field(settings, 320, 200);
+        field.RememberSurfaces(turn.remembered);
+        Memory memory(320, 200);
+        Memory reference(320, 200);
+        for (int frame = 0; frame < 5; ++frame) field.DrawFrame(memory.Surface);
+
+        field.Resize(200, 100);
+        field.Resize(320, 200);
+        // The same address and layout as before, but not what was painted.
+        memory.Reset(320, 200);
+        const std::vector<TStar> stars = field.GetStars();
+        const TChangedArea& area = field.DrawFrame(memory.Surface);
+        DrawReference(reference, stars, field);
+        EXPECT_TRUE(area.Whole()) << turn.name;
+        EXPECT_EQ(FirstDifference(memory, reference), "") << turn.name;
+        EXPECT_TRUE(memory.MarginIntact()) << turn.name;
+    }
+}
