@@ -11,11 +11,15 @@ cd "$COSMARA_ROOT"
 report=${1:-$COSMARA_ROOT/build/test-results/wayland-e2e.xml}
 mkdir -p "$(dirname "$report")"
 
-if ! { cmake --preset linux >/dev/null &&
-       cmake --build --preset linux -j2 --target cosmara-wayland cosmara_virtual_pointer; }; then
+# The program as shipped (linux preset); the tests' own tools are built from the
+# tests' build files, in the native preset, which has them.
+if ! { cmake --preset linux >/dev/null && cmake --build --preset linux -j2 --target cosmara-wayland &&
+       { [ -f build/native/build.ninja ] || cmake --preset native >/dev/null; } &&
+       cmake --build --preset native -j2 --target cosmara_test_input; }; then
   echo "building the Wayland edition failed"
   exit 1
 fi
+export COSMARA_TEST_INPUT="$COSMARA_ROOT/build/native/tests/wayland/cosmara_test_input"
 
 timeout 900 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs tests/wayland --junitxml="$report" \
   -o junit_suite_name=wayland

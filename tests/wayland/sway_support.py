@@ -3,7 +3,7 @@
 sway refuses to run as root: it runs as the user nobody, with a runtime folder of its
 own (mode 0700) and a configuration without Xwayland; the tests' clients (root) reach
 it through that folder. Outputs are made with swaymsg, screenshots taken with grim,
-keys typed with wtype, and the pointer moved by cosmara_virtual_pointer.
+keys typed with wtype, and the pointer moved by cosmara_test_input.
 """
 import grp
 import json
@@ -34,7 +34,7 @@ def program():
 
 
 def pointer_tool():
-    return binary("COSMARA_VIRTUAL_POINTER", "build/linux/wayland/cosmara_virtual_pointer")
+    return binary("COSMARA_TEST_INPUT", "build/native/tests/wayland/cosmara_test_input")
 
 
 def wait_for(condition, timeout=TIMEOUT, step=0.05):

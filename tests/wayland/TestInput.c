@@ -1,0 +1,137 @@
+/* The tests' input on a compositor whose seat has no devices: a virtual
+ * pointer (wlroots' protocol) or KWin's fake input, moved, clicked, typed
+ * or touched as the command line says, then let go.
+ *   cosmara_test_input move N    N motions of one pixel, a frame each
+ *   cosmara_test_input click     one motion, then the left button pressed
+ *                                and released
+ *   cosmara_test_input key       a key (A) pressed and released (KWin only)
+ *   cosmara_test_input touch     a finger down and up (KWin only)
+ *   cosmara_test_input pointer   a pointer made and kept for N seconds
+ *                                (a seat for a compositor that has none)
+ * Exit code 1 and one line when the compositor offers neither protocol. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include "fake-input-client-protocol.h"
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+/* linux/input-event-codes.h */
+enum { BTN_LEFT = 0x110, KEY_A = 30 };
+
+static struct zwlr_virtual_pointer_manager_v1* manager;
+static struct org_kde_kwin_fake_input* fake;
+static struct wl_seat* seat;
+static struct zwlr_virtual_pointer_v1* pointer;
+static uint32_t stamp = 1;
+
+static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+{
+    (void)data;
+    if (strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
+        manager = wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1);
+    else if (strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4)
+        fake = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4);
+    else if (strcmp(interface, wl_seat_interface.name) == 0 && !seat)
+        seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
+}
+
+static void global_remove(void* data, struct wl_registry* registry, uint32_t name)
+{
+    (void)data;
+    (void)registry;
+    (void)name;
+}
+
+static const struct wl_registry_listener listener = {.global = global, .global_remove = global_remove};
+
+static void motion(struct wl_display* display)
+{
+    if (pointer) {
+        zwlr_virtual_pointer_v1_motion(pointer, stamp++, wl_fixed_from_int(1), wl_fixed_from_int(1));
+        zwlr_virtual_pointer_v1_frame(pointer);
+    } else {
+        org_kde_kwin_fake_input_pointer_motion(fake, wl_fixed_from_int(1), wl_fixed_from_int(1));
+    }
+    wl_display_roundtrip(display);
+    usleep(20000);
+}
+
+static void button(uint32_t state)
+{
+    if (pointer) {
+        zwlr_virtual_pointer_v1_button(pointer, stamp++, BTN_LEFT, state);
+        zwlr_virtual_pointer_v1_frame(pointer);
+    } else {
+        org_kde_kwin_fake_input_button(fake, BTN_LEFT, state);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    const char* what = argc > 1 ? argv[1] : "";
+    if (strcmp(what, "move") && strcmp(what, "click") && strcmp(what, "key") && strcmp(what, "touch") &&
+        strcmp(what, "pointer")) {
+        fprintf(stderr, "usage: %s move N | click | key | touch | pointer SECONDS\n", argv[0]);
+        return 2;
+    }
+    struct wl_display* display = wl_display_connect(NULL);
+    if (!display) {
+        fprintf(stderr, "cosmara_test_input: no compositor\n");
+        return 1;
+    }
+    struct wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, NULL);
+    wl_display_roundtrip(display);
+    int code = 0;
+    if (manager) {
+        pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+    } else if (fake) {
+        org_kde_kwin_fake_input_authenticate(fake, "cosmara tests", "input for the saver's tests");
+    } else {
+        fprintf(stderr, "cosmara_test_input: the compositor offers neither a virtual pointer nor fake input\n");
+        code = 1;
+    }
+    if ((!strcmp(what, "key") || !strcmp(what, "touch")) && !fake) {
+        fprintf(stderr, "cosmara_test_input: %s needs KWin's fake input\n", what);
+        code = 1;
+    }
+    if (code == 0) {
+        wl_display_roundtrip(display);
+        /* The seat has a pointer from now on: its clients hear so and ask
+         * for theirs before anything moves. */
+        usleep(300000);
+        if (!strcmp(what, "move")) {
+            const int count = argc > 2 ? atoi(argv[2]) : 1;
+            for (int i = 0; i < count; ++i) motion(display);
+        } else if (!strcmp(what, "click")) {
+            /* One motion gives a surface the pointer's focus, which a button
+             * needs. */
+            motion(display);
+            button(WL_POINTER_BUTTON_STATE_PRESSED);
+            button(WL_POINTER_BUTTON_STATE_RELEASED);
+        } else if (!strcmp(what, "key")) {
+            org_kde_kwin_fake_input_keyboard_key(fake, KEY_A, WL_KEYBOARD_KEY_STATE_PRESSED);
+            org_kde_kwin_fake_input_keyboard_key(fake, KEY_A, WL_KEYBOARD_KEY_STATE_RELEASED);
+        } else if (!strcmp(what, "touch")) {
+            org_kde_kwin_fake_input_touch_down(fake, 0, wl_fixed_from_int(100), wl_fixed_from_int(100));
+            org_kde_kwin_fake_input_touch_frame(fake);
+            org_kde_kwin_fake_input_touch_up(fake, 0);
+            org_kde_kwin_fake_input_touch_frame(fake);
+        } else {
+            wl_display_roundtrip(display);
+            sleep(argc > 2 ? (unsigned)atoi(argv[2]) : 1);
+        }
+        wl_display_roundtrip(display);
+    }
+    if (pointer) zwlr_virtual_pointer_v1_destroy(pointer);
+    if (manager) zwlr_virtual_pointer_manager_v1_destroy(manager);
+    if (fake) org_kde_kwin_fake_input_destroy(fake);
+    if (seat) wl_seat_destroy(seat);
+    wl_registry_destroy(registry);
+    wl_display_roundtrip(display);
+    wl_display_disconnect(display);
+    return code;
+}
