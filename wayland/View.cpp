@@ -6,6 +6,7 @@
 #include "hack/Clock.h"
 #include "hack/OwnWindow.h"
 #include "hack/Pacing.h"
+#include "wayland/ShmBuffer.h"
 
 namespace {
 // The smallest rectangle that holds both.
@@ -104,18 +105,23 @@ void TView::Resize(int width, int height)
     }
     Width = width;
     Height = height;
-    int pixelWidth = width * Scale, pixelHeight = height * Scale;
+    // The compositor's numbers, multiplied in 64 bits and judged before any
+    // buffer is made.
+    int64_t pixelWidth = int64_t(width) * Scale, pixelHeight = int64_t(height) * Scale;
     if (Viewport && Scale120 > 0) {
         // A fractional scale: the buffer has the pixels the compositor will
         // show it in, and the viewport maps it onto the logical size.
-        pixelWidth = int((int64_t(width) * Scale120 + 60) / 120);
-        pixelHeight = int((int64_t(height) * Scale120 + 60) / 120);
+        pixelWidth = (int64_t(width) * Scale120 + 60) / 120;
+        pixelHeight = (int64_t(height) * Scale120 + 60) / 120;
+    }
+    CheckBufferSize(pixelWidth, pixelHeight);
+    if (Viewport && Scale120 > 0) {
         wl_surface_set_buffer_scale(Surface, 1);
         wp_viewport_set_destination(Viewport, width, height);
     } else {
         wl_surface_set_buffer_scale(Surface, Scale);
     }
-    const TSurfaceLayout layout = LayoutFor(pixelWidth, pixelHeight);
+    const TSurfaceLayout layout = LayoutFor(int(pixelWidth), int(pixelHeight));
     if (!Hack) {
         Hack = Make(Registry.Shm, Surface, layout, Options);
         FDue = NowMicroseconds();

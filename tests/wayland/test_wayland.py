@@ -240,3 +240,18 @@ def test_help_lists_its_options():
                    "--help"]:
         assert "  " + option in out
     assert "--root" not in out and "--shm" not in out
+
+
+@pytest.mark.parametrize("shell", ["layer", "xdg"])
+def test_an_output_too_large_for_shared_memory_gives_one_line_and_1(sway, shell):
+    """An output of 4000 x 2000 pixels at scale 0.1 is 40000 x 20000 logical pixels:
+    a buffer of 3.2 GB, past the 2 GiB wl_shm can share. Said in one line at once,
+    before any buffer is made."""
+    sway.msg("output", "HEADLESS-1", "mode", "4000x2000", "position", 0, 0, "scale", "0.1")
+    env = dict(sway.env)
+    if shell == "xdg":
+        env["COSMARA_WAYLAND_SHELL"] = "xdg"
+    code, out, err = refused([], env)
+    assert (code, out) == (1, "")
+    assert err == ("cosmara-wayland: cannot draw on a surface of 40000 x 20000 pixels: its buffer would need "
+                   "3200000000 bytes, and wl_shm shares at most 2147483647\n")
