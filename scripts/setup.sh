@@ -18,7 +18,10 @@ need=(cmake g++ make ninja-build pkg-config python3
       wixl msitools osslsigncode openssl
       emscripten chromium chromium-driver python3-selenium
       libwayland-dev libwayland-bin wayland-protocols libwayland-dev:arm64
-      sway swayidle grim wtype)
+      plasma-wayland-protocols libsystemd-dev libsystemd-dev:arm64
+      sway swayidle grim wtype
+      kwin-wayland gnome-shell mutter phoc cage weston dbus dbus-user-session
+      python3-gi gir1.2-glib-2.0 python3-pil)
 
 missing=()
 for p in "${need[@]}"; do
@@ -37,4 +40,4 @@ for arch in i386 arm64; do
 done
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

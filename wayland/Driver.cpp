@@ -2,6 +2,7 @@
 // - every output covered by a surface of its own, an overlay of the layer
 //   shell where offered, else a full-screen toplevel; outputs that come
 //   while it runs are covered, those that go lose their surface;
+// - on GNOME, which has no layer shell, its Overview left first;
 // - a key, a button, a touch or the eleventh pointer motion end it
 //   (TSaverEnding), as SIGTERM and SIGINT do;
 // - frames at --delay, each only after the compositor showed the last, so an
@@ -24,6 +25,7 @@
 #include "hack/SignalPipe.h"
 #include "wayland/Input.h"
 #include "wayland/Registry.h"
+#include "wayland/SessionBus.h"
 #include "wayland/View.h"
 
 namespace {
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<TRegistry> Registry;
     TInput Input;
     std::vector<std::unique_ptr<TView>> Views;
+    std::unique_ptr<TSessionBus> Bus;
 };
 
 void TClient::OutputReady(TOutput& output)
@@ -86,6 +89,12 @@ void TClient::Show()
     }
     for (auto& output : Registry->Outputs)
         if (output->Ready()) Views.push_back(std::make_unique<TView>(*Registry, output.get(), Make, Options));
+    // Without the layer shell the saver's windows are full-screen windows,
+    // which GNOME's Overview would show as small pictures under its panels.
+    if (!Registry->LayerShell && Options.Target != TTarget::OwnWindow) {
+        if (!Bus) Bus = std::make_unique<TSessionBus>();
+        Bus->LeaveOverview();
+    }
 }
 
 int TClient::Broken()

@@ -52,8 +52,11 @@ TShmBuffer::TShmBuffer(wl_shm* shm, int width, int height)
     wl_shm_pool_destroy(pool);
     close(fd);
     wl_buffer_add_listener(FBuffer, &Listener, this);
-    // XRGB8888 is the engine's own pixel: 0x00RRGGBB in a 32-bit word.
-    FSurface = TPixelView{static_cast<uint32_t*>(Memory), width, height, width, 0};
+    // XRGB8888 is the engine's own pixel, 0xXXRRGGBB in a 32-bit word. The X
+    // byte should mean nothing, but weston's renderer copies it into its
+    // output and reads it there as opacity (its screenshots, its remote
+    // outputs): every pixel is written opaque.
+    FSurface = TPixelView{static_cast<uint32_t*>(Memory), width, height, width, 0xFF000000u};
 }
 
 TShmBuffer::~TShmBuffer()

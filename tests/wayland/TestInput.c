@@ -6,8 +6,11 @@
  *                                and released
  *   cosmara_test_input key       a key (A) pressed and released (KWin only)
  *   cosmara_test_input touch     a finger down and up (KWin only)
- *   cosmara_test_input pointer   a pointer made and kept for N seconds
+ *   cosmara_test_input pointer N a pointer made and kept for N seconds
  *                                (a seat for a compositor that has none)
+ *   cosmara_test_input session   one device for every line read: "move",
+ *                                "click", "key" or "touch", each answered
+ *                                with "done" once the compositor has it
  * Exit code 1 and one line when the compositor offers neither protocol. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -59,6 +62,20 @@ static void motion(struct wl_display* display)
     usleep(20000);
 }
 
+static void key(void)
+{
+    org_kde_kwin_fake_input_keyboard_key(fake, KEY_A, WL_KEYBOARD_KEY_STATE_PRESSED);
+    org_kde_kwin_fake_input_keyboard_key(fake, KEY_A, WL_KEYBOARD_KEY_STATE_RELEASED);
+}
+
+static void touch(void)
+{
+    org_kde_kwin_fake_input_touch_down(fake, 0, wl_fixed_from_int(100), wl_fixed_from_int(100));
+    org_kde_kwin_fake_input_touch_frame(fake);
+    org_kde_kwin_fake_input_touch_up(fake, 0);
+    org_kde_kwin_fake_input_touch_frame(fake);
+}
+
 static void button(uint32_t state)
 {
     if (pointer) {
@@ -73,8 +90,8 @@ int main(int argc, char** argv)
 {
     const char* what = argc > 1 ? argv[1] : "";
     if (strcmp(what, "move") && strcmp(what, "click") && strcmp(what, "key") && strcmp(what, "touch") &&
-        strcmp(what, "pointer")) {
-        fprintf(stderr, "usage: %s move N | click | key | touch | pointer SECONDS\n", argv[0]);
+        strcmp(what, "pointer") && strcmp(what, "session")) {
+        fprintf(stderr, "usage: %s move N | click | key | touch | pointer SECONDS | session\n", argv[0]);
         return 2;
     }
     struct wl_display* display = wl_display_connect(NULL);
@@ -113,13 +130,26 @@ int main(int argc, char** argv)
             button(WL_POINTER_BUTTON_STATE_PRESSED);
             button(WL_POINTER_BUTTON_STATE_RELEASED);
         } else if (!strcmp(what, "key")) {
-            org_kde_kwin_fake_input_keyboard_key(fake, KEY_A, WL_KEYBOARD_KEY_STATE_PRESSED);
-            org_kde_kwin_fake_input_keyboard_key(fake, KEY_A, WL_KEYBOARD_KEY_STATE_RELEASED);
+            key();
         } else if (!strcmp(what, "touch")) {
-            org_kde_kwin_fake_input_touch_down(fake, 0, wl_fixed_from_int(100), wl_fixed_from_int(100));
-            org_kde_kwin_fake_input_touch_frame(fake);
-            org_kde_kwin_fake_input_touch_up(fake, 0);
-            org_kde_kwin_fake_input_touch_frame(fake);
+            touch();
+        } else if (!strcmp(what, "session")) {
+            char line[64];
+            while (fgets(line, sizeof line, stdin)) {
+                if (!strncmp(line, "move", 4)) {
+                    motion(display);
+                } else if (!strncmp(line, "click", 5)) {
+                    button(WL_POINTER_BUTTON_STATE_PRESSED);
+                    button(WL_POINTER_BUTTON_STATE_RELEASED);
+                } else if (!strncmp(line, "key", 3) && fake) {
+                    key();
+                } else if (!strncmp(line, "touch", 5) && fake) {
+                    touch();
+                }
+                wl_display_roundtrip(display);
+                printf("done\n");
+                fflush(stdout);
+            }
         } else {
             wl_display_roundtrip(display);
             sleep(argc > 2 ? (unsigned)atoi(argv[2]) : 1);

@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from sway_support import TIMEOUT, program, wait_for
+from compositors import TIMEOUT, program, wait_for
 
 # sway's own clear colour, where no client covers an output (no background program).
 BACKGROUND = (64, 64, 64)
@@ -56,7 +56,7 @@ def test_covers_every_output_with_a_centred_moving_field(sway, savers, shell):
     env = dict(sway.env)
     if shell == "xdg":
         env["COSMARA_WAYLAND_SHELL"] = "xdg"
-    saver = savers([], env)
+    saver = savers(sway, [], env)
     time.sleep(1.5)
     assert saver.running(), saver.end()
     for name, width, height in outputs:
@@ -81,7 +81,7 @@ def test_on_a_scaled_output_a_star_pixel_is_a_screen_pixel(sway, savers):
     pixels on screen. A buffer of the logical size, scaled up by the compositor,
     would show every pixel as a 2 x 2 block."""
     sway.msg("output", "HEADLESS-1", "mode", "1280x960", "position", 0, 0, "scale", 2)
-    saver = savers(["--stars", "2000"], sway.env)
+    saver = savers(sway, ["--stars", "2000"], sway.env)
     time.sleep(1.5)
     shot, lit = covered(sway, "HEADLESS-1", 1280, 960)
     centred(lit, 1280, 960)
@@ -97,7 +97,7 @@ def test_a_sparse_field_leaves_no_trails(sway, savers):
     """Over 30 s the lit area of 40 stars stays what 40 stars light: a pixel left
     behind by a frame (a buffer erased from the wrong record) would pile up."""
     outputs = two_outputs(sway)
-    saver = savers(["--stars", "40"], sway.env)
+    saver = savers(sway, ["--stars", "40"], sway.env)
     time.sleep(1)
     counts = {name: [] for name, _, _ in outputs}
     end = time.monotonic() + 30
@@ -116,7 +116,7 @@ def test_a_sparse_field_leaves_no_trails(sway, savers):
 
 def test_an_output_added_while_it_runs_is_covered_and_one_removed_loses_its_surface(sway, savers):
     sway.output("HEADLESS-1", 640, 480, 0, 0)
-    saver = savers([], sway.env)
+    saver = savers(sway, [], sway.env)
     time.sleep(1)
     covered(sway, "HEADLESS-1", 640, 480)
     second = sway.add_output(1024, 600, 640, 0)
@@ -139,25 +139,25 @@ def test_an_output_added_while_it_runs_is_covered_and_one_removed_loses_its_surf
 @pytest.mark.parametrize("how", ["key", "button", "eleventh motion"])
 def test_input_ends_it_with_0(sway, savers, how):
     sway.output("HEADLESS-1", 640, 480, 0, 0)
-    saver = savers([], sway.env)
+    saver = savers(sway, [], sway.env)
     time.sleep(1)
     assert saver.running()
     if how == "key":
-        sway.key("a")
+        sway.give("key")
     elif how == "button":
-        sway.pointer("click")
+        sway.give("button")
     else:
-        sway.pointer("move", 10)
+        sway.give("motion", 10)
         time.sleep(0.5)
         assert saver.running(), "the tenth motion ended it"
-        sway.pointer("move", 1)
+        sway.give("motion", 1)
     assert saver.end(timeout=3) == (0, "", "")
 
 
 @pytest.mark.parametrize("stop", [signal.SIGTERM, signal.SIGINT])
 def test_a_stop_signal_ends_it_with_0_at_once(sway, savers, stop):
     sway.output("HEADLESS-1", 640, 480, 0, 0)
-    saver = savers(["--delay", "10000000"], sway.env)
+    saver = savers(sway, ["--delay", "10000000"], sway.env)
     time.sleep(1)
     started = time.monotonic()
     saver.process.send_signal(stop)
@@ -180,7 +180,7 @@ def test_swayidle_starts_it_when_idle(sway, tmp_path):
         covered(sway, "HEADLESS-1", 640, 480)
         # Ended by a key (the key tests check that one key is enough).
         for _ in range(3):
-            sway.key("a")
+            sway.give("key")
             if wait_for(marker.exists, timeout=2):
                 break
         assert wait_for(lambda: marker.exists() and marker.read_text().strip() == "0"), \
@@ -193,7 +193,7 @@ def test_swayidle_starts_it_when_idle(sway, tmp_path):
 def test_window_makes_one_resizable_window(sway, savers):
     sway.output("HEADLESS-1", 640, 480, 0, 0)
     sway.add_output(800, 600, 640, 0)
-    saver = savers(["--window", "--stars", "300"], sway.env)
+    saver = savers(sway, ["--window", "--stars", "300"], sway.env)
     windows = wait_for(lambda: cosmara_windows(sway.tree()))
     assert len(windows) == 1 and windows[0]["fullscreen_mode"] == 0, windows
     # sway tiles it over its whole workspace; a new size reaches the field.
