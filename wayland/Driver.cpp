@@ -1,4 +1,8 @@
 // The Wayland edition's loop. What it implements of the saver:
+// - shown at once, or with --idle each time the desktop says the user has
+//   been idle that long (wayland/Idle.h), hidden again on the input that
+//   ends a saver, for the whole session; while it waits it has no surface
+//   and no timer, and sleeps in poll;
 // - every output covered by a surface of its own, an overlay of the layer
 //   shell where offered, else a full-screen toplevel; outputs that come
 //   while it runs are covered, those that go lose their surface;
@@ -16,6 +20,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +28,7 @@
 #include "hack/Clock.h"
 #include "hack/ProgramEnd.h"
 #include "hack/SignalPipe.h"
+#include "wayland/Idle.h"
 #include "wayland/Input.h"
 #include "wayland/Registry.h"
 #include "wayland/SessionBus.h"
@@ -37,24 +43,32 @@ struct TDisconnect {
     void operator()(wl_display* display) const { wl_display_disconnect(display); }
 };
 
-class TClient : public TRegistryWatcher {
+class TClient : public TRegistryWatcher, public TIdleListener {
 public:
-    TClient(const TDriverOptions& options, const TMakeWaylandHack& make) : Options(options), Make(make) {}
+    TClient(const TDriverOptions& options, int idleSeconds, const TMakeWaylandHack& make)
+        : Options(options), IdleSeconds(idleSeconds), Make(make)
+    {
+    }
     int Run();
 
 private:
     void OutputReady(TOutput& output) override;
     void OutputGone(TOutput& output) override;
     void SeatAdded(wl_seat* seat) override { Input.Listen(seat); }
+    void Idled() override;
 
+    TSessionBus& SessionBus();
     void Show();
+    void Hide();
     // Waits for the compositor's events, the stop signal, or the next frame.
     bool Wait(int64_t now);
     int Broken();
 
     TDriverOptions Options;
+    int IdleSeconds;
     TMakeWaylandHack Make;
     bool Showing = false;
+    std::string Failure;
     // Destroyed in the reverse order: the surfaces, then the seat's devices,
     // then the globals, then the connection.
     std::unique_ptr<wl_display, TDisconnect> Display;
@@ -62,7 +76,26 @@ private:
     TInput Input;
     std::vector<std::unique_ptr<TView>> Views;
     std::unique_ptr<TSessionBus> Bus;
+    std::unique_ptr<TIdleWatch> Idle;
 };
+
+// Made only when needed: most desktops say all on Wayland.
+TSessionBus& TClient::SessionBus()
+{
+    if (!Bus) Bus = std::make_unique<TSessionBus>();
+    return *Bus;
+}
+
+// From the compositor's or the bus's events: a failure is kept for the loop.
+void TClient::Idled()
+{
+    if (Showing) return;
+    try {
+        Show();
+    } catch (const std::exception& e) {
+        if (Failure.empty()) Failure = e.what();
+    }
+}
 
 void TClient::OutputReady(TOutput& output)
 {
@@ -91,10 +124,13 @@ void TClient::Show()
         if (output->Ready()) Views.push_back(std::make_unique<TView>(*Registry, output.get(), Make, Options));
     // Without the layer shell the saver's windows are full-screen windows,
     // which GNOME's Overview would show as small pictures under its panels.
-    if (!Registry->LayerShell && Options.Target != TTarget::OwnWindow) {
-        if (!Bus) Bus = std::make_unique<TSessionBus>();
-        Bus->LeaveOverview();
-    }
+    if (!Registry->LayerShell && Options.Target != TTarget::OwnWindow) SessionBus().LeaveOverview();
+}
+
+void TClient::Hide()
+{
+    Views.clear();
+    Showing = false;
 }
 
 int TClient::Broken()
@@ -124,11 +160,23 @@ bool TClient::Wait(int64_t now)
             const int wait = int(std::max<int64_t>(0, (view->Due() - now + 999) / 1000));
             timeout = timeout < 0 ? wait : std::min(timeout, wait);
         }
-    pollfd waits[2] = {{wl_display_get_fd(display), events, 0}, {StopSignalFd(), POLLIN, 0}};
-    if (poll(waits, 2, timeout) > 0 && (waits[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+    // The session bus, where it is used, may want a wake-up of its own.
+    const int busFd = Bus ? Bus->Fd() : -1;
+    if (busFd >= 0 && Bus->WakeAt() != UINT64_MAX) {
+        const int wait = int(std::max<int64_t>(0, (int64_t(Bus->WakeAt()) - now + 999) / 1000));
+        timeout = timeout < 0 ? wait : std::min(timeout, wait);
+    }
+    pollfd waits[3] = {{wl_display_get_fd(display), events, 0},
+                       {StopSignalFd(), POLLIN, 0},
+                       {busFd, busFd >= 0 ? Bus->Events() : short(0), 0}};
+    if (poll(waits, busFd >= 0 ? 3 : 2, timeout) > 0 && (waits[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display) < 0) return false;
     } else {
         wl_display_cancel_read(display);
+    }
+    if (busFd >= 0 && !Bus->Process()) {
+        Failure = "the connection to the session bus broke";
+        return true;
     }
     return wl_display_dispatch_pending(display) >= 0;
 }
@@ -151,14 +199,25 @@ int TClient::Run()
         return Fail("the compositor offers neither zwlr_layer_shell_v1 nor xdg_wm_base");
     if (Options.Target == TTarget::OwnWindow && !Registry->WmBase) return Fail("the compositor offers no xdg_wm_base");
 
-    Show();
+    if (IdleSeconds > 0) {
+        Idle = WatchIdle(*Registry, SessionBus(), IdleSeconds, *this);
+        if (!Idle)
+            return Fail("the desktop does not say when the user is idle (it offers neither ext_idle_notifier_v1 "
+                        "nor org_kde_kwin_idle, and no GNOME idle monitor answers on the session bus)");
+    } else {
+        Show();
+    }
     while (!StopRequested()) {
         const int64_t now = NowMicroseconds();
+        if (!Failure.empty()) return Fail(Failure);
         for (auto& view : Views)
             if (!view->Failure().empty()) return Fail(view->Failure());
         Views.erase(std::remove_if(Views.begin(), Views.end(), [](const auto& v) { return v->Gone(); }), Views.end());
-        if (Input.Ended() || std::any_of(Views.begin(), Views.end(), [](const auto& v) { return v->CloseAsked(); }))
-            return 0;
+        if (Showing &&
+            (Input.Ended() || std::any_of(Views.begin(), Views.end(), [](const auto& v) { return v->CloseAsked(); }))) {
+            if (!Idle) return 0;
+            Hide();
+        }
         for (auto& view : Views)
             if (view->Waiting() && view->Due() <= now) view->Draw(now);
         if (!Wait(now)) return Broken();
@@ -167,7 +226,7 @@ int TClient::Run()
 }
 } // namespace
 
-int WaylandMain(const TDriverOptions& options, const TMakeWaylandHack& make)
+int WaylandMain(const TDriverOptions& options, int idleSeconds, const TMakeWaylandHack& make)
 {
-    return RunWatchingStopSignals(kProgram, [&] { return TClient(options, make).Run(); });
+    return RunWatchingStopSignals(kProgram, [&] { return TClient(options, idleSeconds, make).Run(); });
 }

@@ -13,8 +13,9 @@ int main(int argc, char** argv)
         code >= 0)
         return code;
     const TSettings stars = options.Settings;
-    return WaylandMain(options, [&stars](wl_shm* shm, wl_surface* surface, const TSurfaceLayout& layout,
-                                         const TDriverOptions& driver) {
-        return MakeWaylandStarHack(shm, surface, layout, driver, stars);
-    });
+    return WaylandMain(
+        options, options.IdleSeconds,
+        [&stars](wl_shm* shm, wl_surface* surface, const TSurfaceLayout& layout, const TDriverOptions& driver) {
+            return MakeWaylandStarHack(shm, surface, layout, driver, stars);
+        });
 }

@@ -43,6 +43,9 @@ TEST(WaylandOptions, CoversEveryOutputUnlessAskedForAWindow)
     EXPECT_EQ(plain.Settings.Colored, DefaultColored);
     EXPECT_EQ(plain.Settings.Rotating, DefaultRotating);
     EXPECT_FALSE(plain.ShowFps);
+    EXPECT_EQ(plain.IdleSeconds, 0);
+    EXPECT_EQ(ParseWaylandOptions({"--idle", "300"}).IdleSeconds, 300);
+    EXPECT_EQ(ParseWaylandOptions({"-idle=1"}).IdleSeconds, 1);
     const TWaylandOptions o =
         ParseWaylandOptions({"-window", "--delay=20000", "--stars", "17", "--no-color", "-no-rotate", "--fps"});
     EXPECT_EQ(o.Target, TTarget::OwnWindow);
@@ -69,6 +72,10 @@ TEST(WaylandOptions, RefusesWithTheReason)
         {{"--fps=1"}, "option \"--fps=1\" takes no value"},
         {{"--window=yes"}, "option \"--window=yes\" takes no value"},
         {{"--no-window"}, "unknown option \"--no-window\""},
+        {{"--idle", "0"}, "idle \"0\" must be a number of seconds from 1 to 86400"},
+        {{"--idle", "86401"}, "idle \"86401\" must be a number of seconds from 1 to 86400"},
+        {{"--idle", "5m"}, "idle \"5m\" is not a number"},
+        {{"--idle"}, "option \"--idle\" needs a value"},
     };
     for (const auto& [args, reason] : cases) {
         SCOPED_TRACE(Joined(args));

@@ -164,8 +164,10 @@ class Compositor:
     idle = None
     # The input a test can give here: of "key", "button", "motion", "touch".
     inputs = frozenset()
-    # Whether one output can be switched off (dpms) by a test.
+    # Whether one output can be switched off (dpms) by a test, and whether a test's
+    # window can hold an idle inhibitor here.
     power = False
+    inhibits = False
 
     def __init__(self):
         self.runtime = Path(tempfile.mkdtemp(prefix=f"cosmara-{self.name}-"))
@@ -239,6 +241,15 @@ class Compositor:
         """A key, a button, `count` motions or a touch; only what `inputs` names."""
         raise NotImplementedError
 
+    def hold_idle_inhibitor(self, seconds):
+        """A small window of a test's own holding an idle inhibitor for `seconds`;
+        returns once it is shown."""
+        holder = subprocess.Popen(self.client([input_tool(), "inhibit", seconds]), env=self.env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  text=True)
+        assert holder.stdout.readline().strip() == "inhibiting"
+        return holder
+
     def motions(self):
         """One pointer that moves a step for each call of the result's move()."""
         return Motions(self, self.motion_tool())
@@ -291,6 +302,7 @@ class Sway(Wlroots):
     programs = ("sway", "swaymsg", "grim", "wtype")
     layer_shell = True
     power = True
+    inhibits = True
 
     def __init__(self, outputs=2):
         # One output (HEADLESS-1) for the tests that set up their own.
@@ -377,6 +389,7 @@ class KWin(Compositor):
     programs = ("kwin_wayland", "dbus-run-session")
     layer_shell = True
     idle = "ext_idle_notifier_v1"
+    inhibits = True
     inputs = frozenset({"key", "button", "motion", "touch"})
 
     def start(self):
@@ -415,7 +428,8 @@ class KWin(Compositor):
 class GnomeShell(Compositor):
     """GNOME Shell with two virtual monitors of different sizes. It wants a system bus
     too: the outer session bus serves as one. It starts in the Overview, with a banner
-    that stays while nobody has touched anything: a test's Escape lets it go."""
+    that stays while nobody has touched anything: a test's Escape lets it go some
+    seconds later."""
     name = "gnome-shell"
     programs = ("gnome-shell", "dbus-run-session")
     idle = "org.gnome.Mutter.IdleMonitor"
@@ -436,6 +450,7 @@ class GnomeShell(Compositor):
         # A key lets the banner the shell starts with go; then the Overview is
         # opened again, as a user may leave it, for the saver to find.
         self.bus("gnome-input", "escape")
+        time.sleep(6)
         self.bus("gnome-overview", "true")
 
     def bus(self, *args):

@@ -38,8 +38,11 @@ def savers():
 # The table of desktop by check that the run ends with: a test of test_desktops.py
 # names its check by its own name or its parameter.
 CHECKS = {"test_covered": "covered", "test_window": "window",
-          "test_the_eleventh_motion_ends_it_the_tenth_does_not": "motion"}
-COLUMNS = ["covered", "window", "key", "button", "motion", "touch", "SIGTERM", "SIGINT"]
+          "test_the_eleventh_motion_ends_it_the_tenth_does_not": "motion",
+          "test_the_first_picture_is_black": "black 1st", "test_idle": "idle",
+          "test_idle_held_back_by_an_inhibitor": "inhibitor"}
+COLUMNS = ["covered", "window", "black 1st", "key", "button", "motion", "touch", "SIGTERM", "SIGINT", "idle",
+           "inhibitor"]
 TABLE = {}
 
 
@@ -73,6 +76,6 @@ def pytest_terminal_summary(terminalreporter):
     write = terminalreporter.write_line
     write("")
     write("cosmara-wayland, desktop by check (n/a: the desktop lets no test do it here):")
-    write(f"{'':12}" + "".join(f"{c:>9}" for c in COLUMNS))
+    write(f"{'':12}" + "".join(f"{c:>10}" for c in COLUMNS))
     for desktop, row in TABLE.items():
-        write(f"{desktop:12}" + "".join(f"{row.get(c, '-'):>9}" for c in COLUMNS))
+        write(f"{desktop:12}" + "".join(f"{row.get(c, '-'):>10}" for c in COLUMNS))

@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from compositors import COMPOSITORS, wait_for
+from compositors import COMPOSITORS, TIMEOUT, wait_for
 
 
 @pytest.fixture(scope="module", params=list(COMPOSITORS))
@@ -39,6 +39,19 @@ def running(desktop):
     yield start
     for saver in started:
         saver.kill()
+
+
+def stars(shot, desktop_shot):
+    """Pixels of a strong colour that the desktop alone does not show there: stars."""
+    p, q = shot.pixels, desktop_shot.pixels
+    return sum(1 for i in range(0, len(p), 3) if max(p[i:i + 3]) - min(p[i:i + 3]) > 100 and p[i:i + 3] != q[i:i + 3])
+
+
+def shows_desktop(shot, desktop_shot):
+    """Nine pixels in ten as the desktop alone shows them (its clock may move)."""
+    p, q = shot.pixels, desktop_shot.pixels
+    same = sum(1 for i in range(0, len(p), 3) if p[i:i + 3] == q[i:i + 3])
+    return same * 10 >= len(p) // 3 * 9
 
 
 def static_pixels(first, second):
@@ -90,14 +103,10 @@ def test_covered(desktop, running):
 
 def test_window(desktop, running):
     """--window shows the stars in one window of its own."""
-    saver = running("--window", "--stars", "2000")
-
-    def vivid():
-        shot = desktop.shot(desktop.outputs()[0])
-        p = shot.pixels
-        return sum(1 for i in range(0, len(p), 3) if max(p[i:i + 3]) - min(p[i:i + 3]) > 100)
-
-    assert wait_for(lambda: vivid() > 50), "no coloured star in the window"
+    first = desktop.outputs()[0]
+    alone = desktop.shot(first)
+    saver = running("--window", "--stars", "2000", shown=False)
+    assert wait_for(lambda: stars(desktop.shot(first), alone) > 50), "no coloured star in the window"
     saver.process.send_signal(signal.SIGTERM)
     assert saver.end(timeout=2) == (0, "", "")
 
@@ -139,3 +148,69 @@ def test_a_stop_signal_ends_it_with_0(desktop, running, stop):
     saver.process.send_signal(stop)
     assert saver.end(timeout=2) == (0, "", "")
     assert time.monotonic() - started < 1
+
+
+
+
+def test_the_first_picture_is_black(desktop, running):
+    """Each output's first commit is all black, before any star: with ten seconds to
+    the second frame, every output shows black edge to edge, not the desktop."""
+    saver = running("--delay", "10000000", shown=False)
+    for output in desktop.outputs():
+        shot = desktop.shot(output)
+        assert (shot.width, shot.height) == (output.width, output.height)
+        lit = len(shot.lit())
+        assert lit == 0, f"{output}: {lit} pixels are not black"
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2) == (0, "", "")
+
+
+IDLE_MISSING = ("cosmara-wayland: the desktop does not say when the user is idle (it offers neither "
+                "ext_idle_notifier_v1 nor org_kde_kwin_idle, and no GNOME idle monitor answers on the session "
+                "bus)\n")
+
+
+def test_idle(desktop):
+    """--idle 2: the saver shows once the desktop says the user has been idle two
+    seconds, a key hides it and it shows again two idle seconds later, until SIGTERM.
+    Where the desktop tells no idle, one line and 1, before anything shows."""
+    first = desktop.outputs()[0]
+    alone = desktop.shot(first)
+    saver = desktop.saver(["--idle", "2"])
+    try:
+        if not desktop.idle:
+            assert saver.end() == (1, "", IDLE_MISSING)
+            return
+        assert wait_for(lambda: stars(desktop.shot(first), alone) > 50, timeout=15), ("never shown", saver.end(0.1))
+        if "key" in desktop.inputs:
+            desktop.give("key")
+            assert wait_for(lambda: shows_desktop(desktop.shot(first), alone), timeout=5), "not hidden after a key"
+            assert saver.running(), saver.end()
+            assert wait_for(lambda: stars(desktop.shot(first), alone) > 50, timeout=15), "not shown again"
+        saver.process.send_signal(signal.SIGTERM)
+        assert saver.end(timeout=2) == (0, "", "")
+    finally:
+        saver.kill()
+
+
+def test_idle_held_back_by_an_inhibitor(desktop):
+    """While a window holds an idle inhibitor (a video playing), the desktop says no
+    idle and the saver does not show; once it is gone, idle comes and the saver shows."""
+    if not desktop.idle or not desktop.inhibits:
+        pytest.skip(f"{desktop.name} lets no test hold an idle inhibitor")
+    holder = desktop.hold_idle_inhibitor(8)
+    first = desktop.outputs()[0]
+    alone = desktop.shot(first)
+    saver = desktop.saver(["--idle", "2"])
+    try:
+        time.sleep(5)
+        assert saver.running(), saver.end()
+        assert shows_desktop(desktop.shot(first), alone), "shown while idle was inhibited"
+        holder.wait(timeout=3 * TIMEOUT)
+        assert wait_for(lambda: stars(desktop.shot(first), alone) > 50, timeout=15), "not shown once the inhibitor went"
+        saver.process.send_signal(signal.SIGTERM)
+        assert saver.end(timeout=2) == (0, "", "")
+    finally:
+        saver.kill()
+        if holder.poll() is None:
+            holder.kill()

@@ -255,3 +255,44 @@ def test_an_output_too_large_for_shared_memory_gives_one_line_and_1(sway, shell)
     assert (code, out) == (1, "")
     assert err == ("cosmara-wayland: cannot draw on a surface of 40000 x 20000 pixels: its buffer would need "
                    "3200000000 bytes, and wl_shm shares at most 2147483647\n")
+
+
+def test_the_desktops_own_idle_timeout_still_comes_while_it_shows(sway, savers, tmp_path):
+    """--idle holds no idle inhibitor and makes no input: a longer timeout of the
+    desktop's own (a locker's, a blanker's) still fires while the stars show."""
+    sway.output("HEADLESS-1", 640, 480, 0, 0)
+    marker = tmp_path / "desktop-idle"
+    saver = savers(sway, ["--idle", "1"])
+    idle = subprocess.Popen(["swayidle", "-w", "timeout", "4", f"touch {marker}"], env=sway.env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    try:
+        assert wait_for(lambda: sway.shot("HEADLESS-1").count(BACKGROUND) < 1000, timeout=5), "never shown"
+        assert wait_for(marker.exists, timeout=10), "the desktop's own timeout did not fire"
+        assert saver.running(), saver.end()
+        assert sway.shot("HEADLESS-1").count(BACKGROUND) < 1000, "the saver went"
+    finally:
+        os.killpg(idle.pid, signal.SIGKILL)
+        idle.wait()
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2) == (0, "", "")
+
+
+def test_a_surface_the_compositor_does_not_show_gets_no_frames(sway, savers):
+    """Frames follow the compositor's frame callbacks, with no timer of their own: a
+    full-screen window on a workspace out of sight draws nothing (no frame rate is
+    told) until it shows again. sway 1.7's headless outputs cannot be powered down
+    (`output * dpms off` fails to commit there); a hidden workspace stops the frame
+    callbacks as a dark output does."""
+    sway.output("HEADLESS-1", 640, 480, 0, 0)
+    saver = savers(sway, ["--fps"], dict(sway.env, COSMARA_WAYLAND_SHELL="xdg"))
+    assert wait_for(lambda: saver.output()[1].count("FPS") >= 1, timeout=5)
+    sway.msg("workspace", "2")
+    time.sleep(1.5)
+    hidden = saver.output()[1].count("FPS")
+    time.sleep(3)
+    assert saver.output()[1].count("FPS") == hidden, "frames drawn while out of sight"
+    sway.msg("workspace", "1")
+    assert wait_for(lambda: saver.output()[1].count("FPS") > hidden, timeout=5), "no frames once shown again"
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2)[0] == 0
