@@ -4,7 +4,8 @@
 # headless desktops of their own: sway's own tests, then the same checks on sway, KWin,
 # GNOME Shell, phoc, cage and weston, ending with a table of desktop by check. Then the
 # main paths again with the program built with AddressSanitizer and UBSan (native
-# preset).
+# preset): sway's, and the idle and covering checks where the code differs by desktop
+# (KWin's idle protocol, GNOME's bus, cage's layout).
 #   scripts/wayland-test.sh [JUnit XML to write, default build/test-results/wayland-e2e.xml]
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/display-env.sh"
@@ -30,7 +31,9 @@ echo "Wayland desktops: $((SECONDS - started)) s"
 
 started=$SECONDS
 COSMARA_WAYLAND_BIN="$COSMARA_ROOT/build/native/wayland/cosmara-wayland" timeout 900 /usr/bin/python3 -m pytest \
-  -p no:cacheprovider -q -rs tests/wayland -k "covers or added or input or signal or option or idle or covered" \
+  -p no:cacheprovider -q -rs tests/wayland \
+  -k "(test_wayland and (covers or added or input or signal or option or idle or too_large)) or
+      (test_desktops and (kwin or gnome or cage) and (covered or test_idle))" \
   --junitxml="${report%.xml}-sanitized.xml" -o junit_suite_name=wayland-sanitized || code=1
 echo "Wayland, sanitized build: $((SECONDS - started)) s"
 exit "$code"

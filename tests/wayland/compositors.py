@@ -445,7 +445,7 @@ class GnomeShell(Compositor):
         display = self.wait_for_display()
         address = wait_for(lambda: bus.exists() and bus.read_text().strip())
         self.env = self.client_env(display, DBUS_SESSION_BUS_ADDRESS=address)
-        if not wait_for(lambda: "GNOME Shell started" in self.log_text(), timeout=3 * TIMEOUT):
+        if not wait_for(lambda: "GNOME Shell started" in self.log_text(), timeout=6 * TIMEOUT):
             raise RuntimeError("gnome-shell did not start: " + self.log_text()[-2000:])
         # A key lets the banner the shell starts with go; then the Overview is
         # opened again, as a user may leave it, for the saver to find.
