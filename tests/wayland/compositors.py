@@ -321,6 +321,12 @@ class Sway(Wlroots):
             self.output("HEADLESS-1", 640, 480, 0, 0)
             self.add_output(800, 600, 640, 0)
 
+    def background(self):
+        """The colour sway clears an output to where no client covers it, as grim
+        reads it (a shot of the first output before any client)."""
+        shot = self.shot("HEADLESS-1")
+        return shot.at(0, 0)
+
     def msg(self, *args, type_=None):
         command = ["swaymsg"] + (["-t", type_] if type_ else []) + [str(a) for a in args]
         return self.run(command, check=True, text=True).stdout

@@ -18,6 +18,8 @@ def sway():
     if missing:
         pytest.skip("not installed (scripts/setup.sh installs them): " + " ".join(missing))
     compositor = Sway(outputs=1)
+    # sway's own clear colour, where no client covers an output.
+    compositor.empty = compositor.background()
     yield compositor
     compositor.stop()
 

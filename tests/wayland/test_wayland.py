@@ -9,8 +9,6 @@ import pytest
 
 from compositors import TIMEOUT, program, wait_for
 
-# sway's own clear colour, where no client covers an output (no background program).
-BACKGROUND = (64, 64, 64)
 
 
 def two_outputs(sway):
@@ -24,7 +22,7 @@ def covered(sway, name, width, height):
     shot = sway.shot(name)
     assert (shot.width, shot.height) == (width, height)
     lit = shot.lit()
-    background = sum(1 for x, y in lit if shot.at(x, y) == BACKGROUND)
+    background = sum(1 for x, y in lit if shot.at(x, y) == sway.empty)
     # A coloured star may have the background's colour now and then, never a region.
     assert background < 20, f"{name}: {background} pixels of sway's background"
     assert len(lit) > 50, f"{name}: no stars"
@@ -174,9 +172,9 @@ def test_swayidle_starts_it_when_idle(sway, tmp_path):
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             start_new_session=True)
     try:
-        shot = wait_for(lambda: len(sway.shot("HEADLESS-1").lit()) > 200 and sway.shot("HEADLESS-1"),
-                        timeout=8 * TIMEOUT / 10)
-        assert shot, "nothing drawn after two idle seconds"
+        # Until then the output shows sway's own background.
+        shown = wait_for(lambda: sway.shot("HEADLESS-1").count(sway.empty) < 20, timeout=8 * TIMEOUT / 10)
+        assert shown, "nothing drawn after two idle seconds"
         covered(sway, "HEADLESS-1", 640, 480)
         # Ended by a key (the key tests check that one key is enough).
         for _ in range(3):
@@ -267,10 +265,10 @@ def test_the_desktops_own_idle_timeout_still_comes_while_it_shows(sway, savers, 
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             start_new_session=True)
     try:
-        assert wait_for(lambda: sway.shot("HEADLESS-1").count(BACKGROUND) < 1000, timeout=5), "never shown"
+        assert wait_for(lambda: sway.shot("HEADLESS-1").count(sway.empty) < 1000, timeout=5), "never shown"
         assert wait_for(marker.exists, timeout=10), "the desktop's own timeout did not fire"
         assert saver.running(), saver.end()
-        assert sway.shot("HEADLESS-1").count(BACKGROUND) < 1000, "the saver went"
+        assert sway.shot("HEADLESS-1").count(sway.empty) < 1000, "the saver went"
     finally:
         os.killpg(idle.pid, signal.SIGKILL)
         idle.wait()
