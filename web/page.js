@@ -250,6 +250,8 @@
     if (!Module._cosmara_resize(width, height))
       say('There is no memory for a picture of ' + width + ' x ' + height + ' pixels');
     nextFrame = null;
+    // The frames start once the canvas has its size.
+    requestTick();
   }
 
   function watchSize() {
@@ -438,10 +440,13 @@
       say(readCount(String(settings.stars)).problem);
       return;
     }
-    buildPanel();
-    keepSettings();
-    watchSize();
-    requestTick();
+    // The panel in a task of its own: on a slow machine neither part holds
+    // the page up for long.
+    setTimeout(function () {
+      buildPanel();
+      keepSettings();
+      watchSize();
+    }, 0);
   }
 
   Module.onRuntimeInitialized = start;
