@@ -93,7 +93,7 @@
   var fromUtf8 = new TextDecoder();
   function readCount(text) {
     var bytes = toUtf8.encode(text);
-    var at = Module._malloc(bytes.length + 1);
+    var at = Module._malloc(bytes.length + 1); // an empty text too gets memory
     HEAPU8.set(bytes, at);
     var answer = Module._cosmara_read_count(at, bytes.length) >> 2;
     Module._free(at);

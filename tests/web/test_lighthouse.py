@@ -17,7 +17,7 @@ import webbed
 AUDIT = Path(os.environ.get("COSMARA_LIGHTHOUSE", webbed.ROOT / "build" / "lighthouse"))
 LIGHTHOUSE = AUDIT / "node_modules" / ".bin" / "lighthouse"
 CATEGORIES = ["performance", "accessibility", "best-practices", "seo"]
-RUNS = 3
+RUNS = 5
 # A page with a heading and a line of text: what Lighthouse gives any page on
 # this machine now, said beside a performance score that falls short.
 PLAIN_PAGE = """<!DOCTYPE html><html lang="en"><head><meta charset="utf-8">
