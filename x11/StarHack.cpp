@@ -7,6 +7,7 @@
 
 #include "engine/StarField.h"
 #include "hack/Clock.h"
+#include "hack/Pacing.h"
 #include "x11/SendList.h"
 #include "x11/XFrame.h"
 
@@ -19,7 +20,8 @@ public:
     // are of the default visual and carry no opacity, so on a window with an
     // opacity byte (a compositor's) the box would be see-through while the
     // stars are not.
-    TFpsOverlay(Display* display, Window window, const Visual* visual, int depth) : FDisplay(display), FWindow(window)
+    TFpsOverlay(Display* display, Window window, const Visual* visual, int depth)
+        : FDisplay(display), FWindow(window), Counter(NowMicroseconds())
     {
         const unsigned long colours = visual->red_mask | visual->green_mask | visual->blue_mask;
         const unsigned long opaque = depth == 32 ? ~colours & 0xFFFFFFFFul : 0;
@@ -28,7 +30,6 @@ public:
         XSetForeground(display, Gc, colours | opaque);
         XSetBackground(display, Gc, opaque);
         if (Font) XSetFont(display, Gc, Font->fid);
-        Since = NowMicroseconds();
     }
     ~TFpsOverlay()
     {
@@ -41,16 +42,10 @@ public:
     // Draws the rate for the frame just shown; returns the rectangle covered.
     TRect Draw(int height)
     {
-        ++Frames;
-        const int64_t now = NowMicroseconds();
-        if (now - Since >= 1000000) {
-            Rate = double(Frames) * 1e6 / double(now - Since);
-            Frames = 0;
-            Since = now;
-        }
+        (void)Counter.Count(NowMicroseconds());
         if (!Font) return TRect{};
         char text[32];
-        const int length = std::snprintf(text, sizeof text, "FPS: %.1f", Rate);
+        const int length = std::snprintf(text, sizeof text, "FPS: %.1f", Counter.Rate());
         const int ascent = Font->ascent, descent = Font->descent;
         const int x = 10, baseline = height - 10 - descent;
         XDrawImageString(FDisplay, FWindow, Gc, x, baseline, text, length);
@@ -62,16 +57,15 @@ private:
     Window FWindow;
     XFontStruct* Font = nullptr;
     GC Gc;
-    int64_t Since = 0;
-    int Frames = 0;
-    double Rate = 0.0;
+    TFrameCounter Counter;
 };
 
 class TStarHack : public TX11Hack {
 public:
-    TStarHack(Display* display, Window window, const XWindowAttributes& attributes, const TDriverOptions& options,
-              const TSettings& stars, const TSendGrid& grid)
-        : FDisplay(display), Delay(options.DelayMicroseconds), Field(stars, attributes.width, attributes.height),
+    TStarHack(Display* display, Window window, const XWindowAttributes& attributes, const TX11Options& options,
+              const TSendGrid& grid)
+        : FDisplay(display), Delay(options.DelayMicroseconds),
+          Field(options.Settings, attributes.width, attributes.height),
           Frame(display, window, attributes.visual, attributes.depth, options.UseShm)
     {
         Field.Changes().SetGrid(grid);
@@ -132,14 +126,13 @@ private:
 } // namespace
 
 std::unique_ptr<TX11Hack> MakeStarHack(Display* display, Window window, const XWindowAttributes& attributes,
-                                       const TDriverOptions& options, const TSettings& stars)
+                                       const TX11Options& options)
 {
-    return MakeStarHackOnGrid(display, window, attributes, options, stars, SharedImageGrid);
+    return MakeStarHackOnGrid(display, window, attributes, options, SharedImageGrid);
 }
 
 std::unique_ptr<TX11Hack> MakeStarHackOnGrid(Display* display, Window window, const XWindowAttributes& attributes,
-                                             const TDriverOptions& options, const TSettings& stars,
-                                             const TSendGrid& grid)
+                                             const TX11Options& options, const TSendGrid& grid)
 {
-    return std::make_unique<TStarHack>(display, window, attributes, options, stars, grid);
+    return std::make_unique<TStarHack>(display, window, attributes, options, grid);
 }

@@ -10,9 +10,5 @@ int main(int argc, char** argv)
     TX11Options options;
     if (const int code = ReadCommandLine("cosmara", ParseX11Options, X11UsageText(), argc, argv, options); code >= 0)
         return code;
-    const TSettings stars = options.Settings;
-    return X11Main(options, [&stars](Display* display, Window window, const XWindowAttributes& attributes,
-                                     const TDriverOptions& driver) {
-        return MakeStarHack(display, window, attributes, driver, stars);
-    });
+    return X11Main(options, MakeStarHack);
 }

@@ -30,17 +30,21 @@ struct Accepted {
     bool Help;
 };
 
-const TTarget Own = TTarget::OwnWindow, Root = TTarget::Root, Id = TTarget::WindowId;
+const TTarget Own = TTarget::OwnWindow, Root = TTarget::Root;
 
 const Accepted kAccepted[] = {
     {{}, Own, 0, 40000, 5000, true, true, false, true, false},
     {{"--root"}, Root, 0, 40000, 5000, true, true, false, true, false},
     {{"-root"}, Root, 0, 40000, 5000, true, true, false, true, false},
     {{"--root", "--window"}, Own, 0, 40000, 5000, true, true, false, true, false},
-    {{"--window-id", "0x2a00007"}, Id, 0x2a00007, 40000, 5000, true, true, false, true, false},
-    {{"-window-id", "0X1F"}, Id, 31, 40000, 5000, true, true, false, true, false},
-    {{"--window-id=4194311"}, Id, 4194311, 40000, 5000, true, true, false, true, false},
-    {{"--window-id", "0xffffffff"}, Id, 0xffffffffUL, 40000, 5000, true, true, false, true, false},
+    {{"--window-id", "0x2a00007"}, Own, 0x2a00007, 40000, 5000, true, true, false, true, false},
+    {{"-window-id", "0X1F"}, Own, 31, 40000, 5000, true, true, false, true, false},
+    {{"--window-id=4194311"}, Own, 4194311, 40000, 5000, true, true, false, true, false},
+    {{"--window-id", "0xffffffff"}, Own, 0xffffffffUL, 40000, 5000, true, true, false, true, false},
+    // The window id is kept beside --root or --window in any order: the
+    // driver draws in that window whatever they say.
+    {{"--window-id", "9", "--root"}, Root, 9, 40000, 5000, true, true, false, true, false},
+    {{"--root", "--window-id", "9", "--window"}, Own, 9, 40000, 5000, true, true, false, true, false},
     {{"--delay", "0"}, Own, 0, 0, 5000, true, true, false, true, false},
     {{"-delay", "10000000"}, Own, 0, 10000000, 5000, true, true, false, true, false},
     {{"--delay=20000", "-stars=10"}, Own, 0, 20000, 10, true, true, false, true, false},
@@ -85,9 +89,7 @@ TEST(Options, AcceptedCommandLines)
         SCOPED_TRACE(Joined(c.Args));
         const TX11Options o = ParseX11Options(c.Args);
         EXPECT_EQ(o.Target, c.Target);
-        if (c.Target == TTarget::WindowId) {
-            EXPECT_EQ(o.WindowId, c.WindowId);
-        }
+        EXPECT_EQ(o.WindowId, c.WindowId);
         EXPECT_EQ(o.DelayMicroseconds, c.Delay);
         EXPECT_EQ(o.Settings.StarCount, c.Stars);
         EXPECT_EQ(o.Settings.Colored, c.Colored);

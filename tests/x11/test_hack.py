@@ -72,7 +72,8 @@ def test_no_display_is_a_clear_error(tmp_path):
     assert done.stderr == 'cosmara: cannot open display ":9999"\n'
 
 
-@pytest.mark.parametrize("how", ["window-id decimal", "window-id hex", "XSCREENSAVER_WINDOW"])
+@pytest.mark.parametrize("how", ["window-id decimal", "window-id hex", "window-id before --root",
+                                 "XSCREENSAVER_WINDOW"])
 @pytest.mark.parametrize("stop", [signal.SIGTERM, signal.SIGINT])
 def test_draws_moving_stars_in_the_given_window_until_a_signal(xserver, xclient, hacks, how, stop):
     window = xclient.create_window(400, 300)
@@ -80,6 +81,9 @@ def test_draws_moving_stars_in_the_given_window_until_a_signal(xserver, xclient,
         hack = hacks(["--window-id", str(window)], xserver.env())
     elif how == "window-id hex":
         hack = hacks(["-window-id", hex(window)], xserver.env())
+    elif how == "window-id before --root":
+        # As in XScreenSaver's own hacks, the window given by its id wins.
+        hack = hacks(["--window-id", str(window), "--root"], xserver.env())
     else:
         hack = hacks(["-root"], xserver.env(XSCREENSAVER_WINDOW=hex(window)))
     stars_move(xserver, window, (400, 300))
