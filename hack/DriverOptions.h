@@ -5,19 +5,20 @@
 // here; a program's table (OptionTable.h) sets both.
 #include <cstdint>
 
+#include "engine/SaverRules.h"
 #include "hack/OptionTable.h"
 
 // A window of its own, or what a daemon blanks: the window it names or the
 // root window on X11, every output on Wayland.
 enum class TTarget { OwnWindow, Root };
 
-// The longest delay taken: ten seconds between frames.
+// The longest delay taken: ten seconds between frames. The default is the
+// saver's frame period.
 constexpr int32_t kMaxDelayMicroseconds = 10000000;
-constexpr int32_t kDefaultDelayMicroseconds = 40000;
 
 struct TDriverOptions {
     TTarget Target = TTarget::OwnWindow;
-    int32_t DelayMicroseconds = kDefaultDelayMicroseconds;
+    int32_t DelayMicroseconds = FramePeriodMicroseconds;
     bool ShowFps = false;
     bool Help = false;
 };
@@ -30,7 +31,7 @@ template <class TValues>
 TOptionEntry<TValues> DelayOption()
 {
     return {{"delay", nullptr, nullptr, TValueKind::Microseconds, "US", 0, kMaxDelayMicroseconds,
-             kDefaultDelayMicroseconds, "microseconds from one frame to the next", {"delay", 10000, 100000}, nullptr},
+             FramePeriodMicroseconds, "microseconds from one frame to the next", {"delay", 10000, 100000}, nullptr},
             [](TValues& o, long long v) { static_cast<TDriverOptions&>(o).DelayMicroseconds = int32_t(v); }};
 }
 

@@ -34,6 +34,7 @@ def stars_move(server, window, size):
     (["-stars"], 'option "-stars" needs a value'),
     (["--stars", "1000001"], "Cannot show 1000001 stars: the number must be from 0 to 1000000"),
     (["-stars", "-1"], "Cannot show -1 stars: the number must be from 0 to 1000000"),
+    (["--stars=many"], "Cannot show many stars: the number must be from 0 to 1000000"),
     (["--delay", "soon"], 'delay "soon" must be a number of microseconds from 0 to 10000000'),
     (["--window-id", "0x"], 'window id "0x" is not a window number'),
     (["root"], 'unexpected argument "root"'),
