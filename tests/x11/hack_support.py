@@ -110,6 +110,13 @@ class XClient:
         _xlib.XResizeWindow(self.display, window, width, height)
         _xlib.XSync(self.display, 0)
 
+    def resize_in_one_go(self, window, *sizes):
+        """The window to each (width, height) in turn, sent together: the program
+        hears of them all at once."""
+        for width, height in sizes:
+            _xlib.XResizeWindow(self.display, window, width, height)
+        _xlib.XSync(self.display, 0)
+
     def destroy(self, window):
         _xlib.XDestroyWindow(self.display, window)
         _xlib.XSync(self.display, 0)

@@ -238,6 +238,30 @@ def test_a_window_with_an_alpha_byte_gets_opaque_stars(xserver, xclient, hacks):
     assert hack.end(timeout=2) == (0, "", "")
 
 
+def test_after_a_resize_and_back_the_next_frame_is_whole_and_opaque(xserver, xclient, hacks):
+    # The window goes to another size and back between two frames: the hack makes
+    # its shared image anew, as a rule at the address of the one before, and the
+    # next frame must clear it whole. The new memory is zero, whose alpha byte is
+    # 0: a frame that only erased its stars there would leave the black
+    # see-through. (The plain image's memory comes back elsewhere here, so only the
+    # shared one shows the fault.)
+    window = xclient.create_window_of_depth(320, 240, 32)
+    if window is None:
+        pytest.skip("this X server has no 32-bit TrueColor visual")
+    hack = hacks(["--window-id", str(window), "--stars", "200", "--delay", "400000"], xserver.env())
+    before = wait_until(lambda: (lambda s: s if len(s.lit()) > 20 else None)(Shot(xserver, window)),
+                        "no stars appeared")
+    assert all(value >> 24 == 0xFF for value in before.pixels), "see-through pixels before the resize"
+    # Both sizes reach the hack while it waits for its next frame.
+    xclient.resize_in_one_go(window, (200, 150), (320, 240))
+    after = wait_until(lambda: (lambda s: s if s.differs_from(before) > 20 else None)(Shot(xserver, window)),
+                       "no frame came after the resize")
+    see_through = sum(1 for value in after.pixels if value >> 24 != 0xFF)
+    assert see_through == 0, f"{see_through} see-through pixels after the resize"
+    hack.process.terminate()
+    assert hack.end(timeout=2) == (0, "", "")
+
+
 @pytest.mark.parametrize("depth", [8, 16])
 def test_a_visual_it_cannot_draw_on_is_refused(make_xserver, hacks, depth):
     server = make_xserver(f"320x240x{depth}")
