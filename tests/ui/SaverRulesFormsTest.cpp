@@ -22,34 +22,23 @@ protected:
         UiTest::NewApplication();
         Application = App.get();
     }
-
     void SetUp() override
     {
-        FSavedApplication = Application;
         UiTest::SetUp();
-        wchar_t temp[MAX_PATH];
-        ASSERT_TRUE(GetTempPathW(MAX_PATH, temp));
-        FDirectory = std::wstring(temp) + L"cosmara-rules-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(FDirectory.c_str(), nullptr);
-        GetCurrentDirectoryW(MAX_PATH, temp);
-        FSavedDirectory = temp;
-        ASSERT_TRUE(SetCurrentDirectoryW(FDirectory.c_str()));
+        ASSERT_TRUE(FDirectory.Entered());
     }
     void TearDown() override
     {
         App.reset();
         Form1 = nullptr;
         Form3 = nullptr;
-        SetCurrentDirectoryW(FSavedDirectory.c_str());
-        RemoveDirectoryW(FDirectory.c_str());
         UiTest::TearDown();
         Application = FSavedApplication;
     }
 
 private:
-    std::wstring FDirectory;
-    std::wstring FSavedDirectory;
-    TApplication* FSavedApplication = nullptr;
+    TApplication* const FSavedApplication = Application;
+    TTestDirectory FDirectory{L"cosmara-rules-"};
 };
 
 TEST_F(SaverRulesForms, TheDialogOffersTheSliderRangeAndStartsAtTheDefaults)

@@ -228,9 +228,7 @@ def test_other_keys_do_not_end_its_own_window(xserver, hacks):
 
 
 def test_a_window_with_an_alpha_byte_gets_opaque_stars(xserver, xclient, hacks):
-    window = xclient.create_window_of_depth(320, 240, 32)
-    if window is None:
-        pytest.skip("this X server has no 32-bit TrueColor visual")
+    window = xclient.create_window_with_alpha(320, 240)
     hack = hacks(["--window-id", str(window)], xserver.env())
     shot = stars_move(xserver, window, (320, 240))
     assert all(value >> 24 == 0xFF for value in shot.pixels), "transparent pixels"
@@ -245,9 +243,7 @@ def test_after_a_resize_and_back_the_next_frame_is_whole_and_opaque(xserver, xcl
     # 0: a frame that only erased its stars there would leave the black
     # see-through. (The plain image's memory comes back elsewhere here, so only the
     # shared one shows the fault.)
-    window = xclient.create_window_of_depth(320, 240, 32)
-    if window is None:
-        pytest.skip("this X server has no 32-bit TrueColor visual")
+    window = xclient.create_window_with_alpha(320, 240)
     hack = hacks(["--window-id", str(window), "--stars", "200", "--delay", "400000"], xserver.env())
     before = wait_until(lambda: (lambda s: s if len(s.lit()) > 20 else None)(Shot(xserver, window)),
                         "no stars appeared")
@@ -309,9 +305,7 @@ def test_a_remote_connection_falls_back_when_the_server_refuses_the_segment(make
 
 
 def test_the_frame_rate_and_its_box_are_opaque_on_a_window_with_an_alpha_byte(xserver, xclient, hacks):
-    window = xclient.create_window_of_depth(400, 300, 32)
-    if window is None:
-        pytest.skip("this X server has no 32-bit TrueColor visual")
+    window = xclient.create_window_with_alpha(400, 300)
     hacks(["--window-id", str(window), "--fps", "--stars", "0"], xserver.env())
     shot = wait_until(lambda: (lambda s: s if s.lit() else None)(Shot(xserver, window)), "no frame rate shown")
     xs = [x for x, _ in shot.lit()]
