@@ -3,7 +3,7 @@
 // the place it draws in is known, asked for one frame at a time, told of a
 // new size, and freed when it ends. The host owns the connection, the
 // windows or surfaces, the signals and the pacing; each host's own header
-// says how its hacks are made and what else they hear (linux/Hack.h for X11,
+// says how its hacks are made and what else they hear (x11/X11Hack.h for X11,
 // wayland/SurfaceHack.h for Wayland).
 #include <cstdint>
 

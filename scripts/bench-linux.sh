@@ -21,10 +21,12 @@ before=${COSMARA_BENCH_BEFORE:-}
 
 hacks=/usr/libexec/xscreensaver
 bash scripts/setup.sh >&2
-cmake --preset linux >/dev/null
-cmake --build --preset linux -j2 --target cosmara cosmara_bench_hack cosmara_rect_cost >&2
-bin=build/linux/linux
-bench=build/linux/bench/linux
+# The hack and its yardsticks from one optimised build, the one that builds
+# benchmarks (bench/x11 is built only there).
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j2 --target cosmara cosmara_bench_hack cosmara_rect_cost >&2
+bin=build/bench/x11
+bench=build/bench/bench/x11
 tick=$(getconf CLK_TCK)
 
 subjects=(

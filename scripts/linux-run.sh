@@ -11,7 +11,7 @@ cd "$COSMARA_ROOT"
 bash scripts/setup.sh
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j2 --target cosmara
-hack="$COSMARA_ROOT/build/linux/linux/cosmara"
+hack="$COSMARA_ROOT/build/linux/x11/cosmara"
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$hack" "$@"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The Linux edition's end-to-end stage: builds the optimised hack (the linux
-# preset) and its .deb, then runs tests/linux with pytest on virtual displays of
-# their own and in the real XScreenSaver daemon. Then the same for arm64 (the
-# linux-arm64 preset, cross-built): its program through qemu-aarch64 and its .deb
-# in the daemon, with the kernel handing arm64 programs to qemu-aarch64 for that
-# part only. Its unit tests (option table, change finding) are part of the
-# native preset's ctest run.
+# The Linux edition's end-to-end stage: builds the optimised programs (the linux
+# preset) and their .deb, then runs tests/x11 (the X11 hack on virtual displays of
+# their own and in the real XScreenSaver daemon) and tests/deb (the package) with
+# pytest. Then the same for arm64 (the linux-arm64 preset, cross-built): its program
+# through qemu-aarch64 and its .deb in the daemon, with the kernel handing arm64
+# programs to qemu-aarch64 for that part only. Its unit tests (option table, change
+# finding) are part of the native preset's ctest run.
 #   scripts/linux-test.sh [JUnit XML to write, default build/test-results/linux-e2e.xml]
 # The arm64 tests write their report beside it (linux-e2e-arm64.xml).
 set -uo pipefail
@@ -37,15 +37,15 @@ arm64_build=$((SECONDS - started))
 export COSMARA_LINUX_DEB_ARM64=$deb_arm64
 
 COSMARA_LINUX_DEB="$COSMARA_ROOT/$deb" timeout 900 /usr/bin/python3 -m pytest -p no:cacheprovider \
-  -q -rs tests/linux --ignore=tests/linux/test_arm64.py --junitxml="$report"
+  -q -rs tests/x11 tests/deb --ignore=tests/x11/test_arm64.py --junitxml="$report"
 code=$?
 
 # The same hack built with AddressSanitizer and UBSan (native preset), when that
 # build is there: any fault it finds is printed, and every test checks that the
 # hack printed nothing.
 if [ -f build/native/build.ninja ] && cmake --build --preset native -j2 --target cosmara; then
-  COSMARA_LINUX_BIN="$COSMARA_ROOT/build/native/linux/cosmara" timeout 900 /usr/bin/python3 -m pytest \
-    -p no:cacheprovider -q -rs tests/linux/test_hack.py --junitxml="${report%.xml}-sanitized.xml" \
+  COSMARA_LINUX_BIN="$COSMARA_ROOT/build/native/x11/cosmara" timeout 900 /usr/bin/python3 -m pytest \
+    -p no:cacheprovider -q -rs tests/x11/test_hack.py --junitxml="${report%.xml}-sanitized.xml" \
     -o junit_suite_name=linux-sanitized || code=1
 fi
 
@@ -61,7 +61,7 @@ if ! why=$(cosmara_binfmt_setup qemu-aarch64) || ! cosmara_binfmt_set qemu-aarch
   echo "arm64 programs do not start by their own name here: $why"
   export COSMARA_NO_ARM64_BY_NAME=$why
 fi
-timeout 900 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs tests/linux/test_arm64.py \
+timeout 900 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs tests/x11/test_arm64.py \
   --junitxml="${report%.xml}-arm64.xml" -o junit_suite_name=linux-arm64 || code=1
 cosmara_binfmt_set qemu-aarch64 "$found"
 trap - EXIT

@@ -3,7 +3,7 @@ own starter (scripts/display-env.sh), waiting for a condition, the programs unde
 with their output in files, and for the Windows edition the Wine session, the driver
 program and whether 32-bit programs can run here.
 
-The conftest.py of tests/e2e and tests/linux put this folder on the import path. The
+The conftest.py of tests/e2e, tests/x11 and tests/deb put this folder on the import path. The
 programs' paths can be overridden with COSMARA_SCR64, COSMARA_SCR32 and COSMARA_DRIVER.
 Every wait is given in seconds through seconds(), which multiplies it by
 COSMARA_TIMEOUT_SCALE (default 1), so a slow machine lengthens all of them at once.

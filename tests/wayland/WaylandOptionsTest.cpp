@@ -11,7 +11,7 @@
 
 #include "ManualPage.h"
 
-#include "linux/Options.h"
+#include "x11/Options.h"
 #include "wayland/Options.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::string Refusal(TWaylandOptions (*parse)(const std::vector<std::string>&), c
 
 TWaylandOptions ParseX11(const std::vector<std::string>& args)
 {
-    const TOptions o = ParseOptions(args);
+    const TX11Options o = ParseX11Options(args);
     TWaylandOptions w;
     static_cast<TDriverOptions&>(w) = o;
     w.Settings = o.Settings;
@@ -94,7 +94,7 @@ TEST(WaylandOptions, RefusesAsTheX11HackDoes)
 TEST(WaylandOptions, SharedOptionsAreTheX11HacksOwn)
 {
     std::map<std::string, const TOptionInfo*> x11;
-    for (const TOptionInfo& entry : OptionTable()) x11[entry.Name] = &entry;
+    for (const TOptionInfo& entry : X11OptionTable()) x11[entry.Name] = &entry;
     for (const TOptionInfo& entry : WaylandOptionTable()) {
         SCOPED_TRACE(entry.Name);
         ASSERT_EQ(x11.count(entry.Name), 1u);

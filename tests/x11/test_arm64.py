@@ -17,7 +17,7 @@ from hack_support import ROOT, TIMEOUT, Shot, XServer, wait_until
 from test_daemon import PR_SET_CHILD_SUBREAPER, Daemon, blanked_with_moving_stars, ensure_user, settle_in, \
     wait_for_exit
 
-BIN = Path(os.environ.get("COSMARA_LINUX_ARM64_BIN", ROOT / "build/linux-arm64/linux/cosmara"))
+BIN = Path(os.environ.get("COSMARA_LINUX_ARM64_BIN", ROOT / "build/linux-arm64/x11/cosmara"))
 QEMU = ["qemu-aarch64", "-L", "/usr/aarch64-linux-gnu"]
 INSTALLED = Path("/usr/libexec/xscreensaver/cosmara")
 # Emulated, the hack starts and draws several times slower.

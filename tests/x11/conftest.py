@@ -2,7 +2,7 @@
 their own, driven through Xlib (ctypes), xdotool and xwd, and the real XScreenSaver
 daemon running it as an ordinary user.
 
-The program under test is build/linux/linux/cosmara (the optimised build users
+The program under test is build/linux/x11/cosmara (the optimised build users
 install) unless COSMARA_LINUX_BIN names another, e.g. the sanitized one.
 """
 import os

@@ -1,4 +1,4 @@
-#include "linux/XErrors.h"
+#include "x11/XErrors.h"
 
 #include "hack/SignalPipe.h"
 

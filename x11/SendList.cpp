@@ -1,4 +1,4 @@
-#include "linux/SendList.h"
+#include "x11/SendList.h"
 
 #include <algorithm>
 

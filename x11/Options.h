@@ -7,18 +7,18 @@
 #include "engine/Settings.h"
 #include "hack/DriverOptions.h"
 
-struct TOptions : TDriverOptions {
+struct TX11Options : TDriverOptions {
     TSettings Settings;
 };
 
-using TOptionSpec = TOptionEntry<TOptions>;
+using TX11OptionEntry = TOptionEntry<TX11Options>;
 
 // Every option, in the order the usage text lists them; tests hold
 // cosmara.xml and the manual page's OPTIONS to it.
-const std::vector<TOptionSpec>& OptionTable();
+const std::vector<TX11OptionEntry>& X11OptionTable();
 
 // The arguments after the program's name; raises EOptionError.
-TOptions ParseOptions(const std::vector<std::string>& args);
+TX11Options ParseX11Options(const std::vector<std::string>& args);
 
 // The usage text printed by --help and after every error.
-const char* UsageText();
+const char* X11UsageText();

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/StarField.h"
-#include "linux/SendList.h"
-#include "linux/StarHack.h"
+#include "x11/SendList.h"
+#include "x11/StarHack.h"
 
 namespace {
 // What the X server shows: the window, which only the rectangles sent from

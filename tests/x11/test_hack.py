@@ -179,7 +179,7 @@ def test_a_bad_xscreensaver_window_ends_it_with_1_and_one_line(xserver, hacks, n
 
 
 def test_the_manual_page_says_every_failure_ends_with_1_and_a_reason():
-    page = (Path(__file__).resolve().parents[2] / "linux/cosmara.6x").read_text()
+    page = (Path(__file__).resolve().parents[2] / "x11/cosmara.6x").read_text()
     status = page.split(".SH EXIT STATUS\n", 1)[1].split("\n.SH ", 1)[0]
     assert "1 for any failure, with a one-line reason on standard error" in status
     for failure in ("no display", "no usable visual", "no such window", "XSCREENSAVER_WINDOW",

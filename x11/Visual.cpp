@@ -1,4 +1,4 @@
-#include "linux/Visual.h"
+#include "x11/Visual.h"
 
 std::string UnsupportedVisual(const Visual* visual, int depth)
 {

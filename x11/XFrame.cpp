@@ -1,4 +1,4 @@
-#include "linux/XFrame.h"
+#include "x11/XFrame.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "linux/XErrors.h"
+#include "x11/XErrors.h"
 
 TXFrame::TXFrame(Display* display, Window window, Visual* visual, int depth, bool wantShm)
     : FDisplay(display), FWindow(window), FVisual(visual), FDepth(depth), FGc(XCreateGC(display, window, 0, nullptr)),

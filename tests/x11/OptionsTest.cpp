@@ -14,7 +14,7 @@
 #include "TestDir.h"
 #include "engine/TCosmara.h"
 #include "graphics/Image.h"
-#include "linux/Options.h"
+#include "x11/Options.h"
 
 namespace {
 struct Accepted {
@@ -83,7 +83,7 @@ TEST(Options, AcceptedCommandLines)
 {
     for (const Accepted& c : kAccepted) {
         SCOPED_TRACE(Joined(c.Args));
-        const TOptions o = ParseOptions(c.Args);
+        const TX11Options o = ParseX11Options(c.Args);
         EXPECT_EQ(o.Target, c.Target);
         if (c.Target == TTarget::WindowId) {
             EXPECT_EQ(o.WindowId, c.WindowId);
@@ -142,7 +142,7 @@ TEST(Options, RefusedCommandLinesSayWhyInOneLine)
     for (const Refused& c : cases) {
         SCOPED_TRACE(Joined(c.Args));
         try {
-            ParseOptions(c.Args);
+            ParseX11Options(c.Args);
             ADD_FAILURE() << "accepted";
         } catch (const EOptionError& e) {
             EXPECT_EQ(std::string(e.what()), c.Reason);
@@ -169,7 +169,7 @@ TEST(Options, StarCountErrorIsTheStarFieldsOwn)
             fromStarField = e.what();
         }
         try {
-            ParseOptions({"--stars", std::to_string(count)});
+            ParseX11Options({"--stars", std::to_string(count)});
             ADD_FAILURE() << "the command line took the count";
         } catch (const EOptionError& e) {
             EXPECT_EQ(std::string(e.what()), fromStarField);
@@ -179,7 +179,7 @@ TEST(Options, StarCountErrorIsTheStarFieldsOwn)
 
 TEST(Options, UsageNamesEveryOption)
 {
-    const std::string usage = UsageText();
+    const std::string usage = X11UsageText();
     for (const char* option : {"--root", "--window-id", "--window", "--delay", "--stars", "--color", "--no-color",
                                "--rotate", "--no-rotate", "--fps", "--shm", "--no-shm", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
@@ -195,7 +195,7 @@ TEST_F(SettingsFromCommandLine, NeitherReadsNorWritesTheSettingsFile)
     WriteBytes("Cosmara.ini", saved);
     TImage image;
     image.SetBounds(0, 0, 320, 200);
-    const TOptions options = ParseOptions({"--stars", "123", "--no-rotate"});
+    const TX11Options options = ParseX11Options({"--stars", "123", "--no-rotate"});
     TCosmara sky(&image, options.Settings);
     EXPECT_TRUE(sky.IsColored());
     EXPECT_FALSE(sky.IsRotating());
@@ -218,8 +218,8 @@ TEST_F(SettingsFromCommandLine, NeitherReadsNorWritesTheSettingsFile)
 // gives what the option structure and the engine's settings start with.
 TEST(OptionTable, DefaultsAreTheStructuresAndTheEnginesOwn)
 {
-    const TOptions parsed = ParseOptions({});
-    const TOptions plain;
+    const TX11Options parsed = ParseX11Options({});
+    const TX11Options plain;
     EXPECT_EQ(parsed.DelayMicroseconds, plain.DelayMicroseconds);
     EXPECT_EQ(parsed.Settings.StarCount, plain.Settings.StarCount);
     EXPECT_EQ(parsed.Settings.Colored, plain.Settings.Colored);
@@ -235,25 +235,25 @@ TEST(OptionTable, DefaultsAreTheStructuresAndTheEnginesOwn)
 // entry that the parser does not honour shows here.
 TEST(OptionTable, ParserHonoursEveryEntry)
 {
-    for (const TOptionSpec& entry : OptionTable()) {
+    for (const TX11OptionEntry& entry : X11OptionTable()) {
         SCOPED_TRACE(entry.Name);
         const std::string name = entry.Name;
         if (entry.Value != TValueKind::Switch) {
             for (long long edge : {entry.Min, entry.Max}) {
-                EXPECT_NO_THROW(ParseOptions({"--" + name, std::to_string(edge)}));
-                EXPECT_NO_THROW(ParseOptions({"-" + name + "=" + std::to_string(edge)}));
+                EXPECT_NO_THROW(ParseX11Options({"--" + name, std::to_string(edge)}));
+                EXPECT_NO_THROW(ParseX11Options({"-" + name + "=" + std::to_string(edge)}));
             }
-            EXPECT_THROW(ParseOptions({"--" + name, std::to_string(entry.Min - 1)}), EOptionError);
-            EXPECT_THROW(ParseOptions({"--" + name, std::to_string(entry.Max + 1)}), EOptionError);
+            EXPECT_THROW(ParseX11Options({"--" + name, std::to_string(entry.Min - 1)}), EOptionError);
+            EXPECT_THROW(ParseX11Options({"--" + name, std::to_string(entry.Max + 1)}), EOptionError);
         } else {
-            EXPECT_NO_THROW(ParseOptions({"--" + name}));
-            EXPECT_THROW(ParseOptions({"--" + name + "=1"}), EOptionError);
+            EXPECT_NO_THROW(ParseX11Options({"--" + name}));
+            EXPECT_THROW(ParseX11Options({"--" + name + "=1"}), EOptionError);
         }
         if (entry.Negation) {
-            EXPECT_NO_THROW(ParseOptions({"-" + std::string(entry.Negation)}));
+            EXPECT_NO_THROW(ParseX11Options({"-" + std::string(entry.Negation)}));
         }
     }
-    const TOptions o = ParseOptions(
+    const TX11Options o = ParseX11Options(
         {"--stars", "17", "--delay", "3", "--no-color", "--no-rotate", "--fps", "--no-shm", "--window-id", "9"});
     EXPECT_EQ(o.Settings.StarCount, 17);
     EXPECT_EQ(o.DelayMicroseconds, 3);
@@ -266,8 +266,8 @@ TEST(OptionTable, ParserHonoursEveryEntry)
 
 TEST(OptionTable, UsageGivesEachOptionItsBoundsAndDefault)
 {
-    const std::string usage = UsageText();
-    for (const TOptionSpec& entry : OptionTable()) {
+    const std::string usage = X11UsageText();
+    for (const TX11OptionEntry& entry : X11OptionTable()) {
         SCOPED_TRACE(entry.Name);
         std::string line = "  --" + std::string(entry.Name);
         if (entry.Negation) line += ", --" + std::string(entry.Negation);
@@ -328,9 +328,9 @@ std::map<std::string, std::map<std::string, std::string>> SettingsControls(const
 // box sending the switch that leaves the table's default.
 TEST(OptionTable, SettingsProgramOffersExactlyTheTablesControls)
 {
-    auto controls = SettingsControls(SourceFile("linux/cosmara.xml"));
+    auto controls = SettingsControls(SourceFile("x11/cosmara.xml"));
     ASSERT_FALSE(controls.empty());
-    for (const TOptionSpec& entry : OptionTable()) {
+    for (const TX11OptionEntry& entry : X11OptionTable()) {
         if (!entry.Control.Id) continue;
         SCOPED_TRACE(entry.Name);
         const auto found = controls.find(entry.Control.Id);
@@ -365,5 +365,5 @@ TEST(OptionTable, SettingsProgramOffersExactlyTheTablesControls)
 // its bounds and default.
 TEST(OptionTable, ManualPageDescribesExactlyTheTablesOptions)
 {
-    ExpectPageDescribesExactly(SourceFile("linux/cosmara.6x"), OptionTable());
+    ExpectPageDescribesExactly(SourceFile("x11/cosmara.6x"), X11OptionTable());
 }

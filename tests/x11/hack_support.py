@@ -15,7 +15,7 @@ from pathlib import Path
 from testbed import ROOT, TIMEOUT, Process, wait_until  # noqa: F401
 from testbed import Display as XServer  # noqa: F401
 
-BIN = Path(os.environ.get("COSMARA_LINUX_BIN", ROOT / "build/linux/linux/cosmara"))
+BIN = Path(os.environ.get("COSMARA_LINUX_BIN", ROOT / "build/linux/x11/cosmara"))
 
 
 _xlib = ctypes.CDLL(ctypes.util.find_library("X11"))

@@ -11,7 +11,7 @@
 #include "hack/DriverOptions.h"
 #include "hack/Hack.h"
 
-class THack : public TPacedHack {
+class TX11Hack : public TPacedHack {
 public:
     // An event on the window that the driver did not take; true when used.
     virtual bool Event(const XEvent& event) = 0;
@@ -20,5 +20,5 @@ public:
 // What the driver calls once the window is known and checked, to set the hack
 // up; it may raise std::exception with a one-line reason. The hack's own
 // settings are bound in by the program.
-using TMakeHack = std::function<std::unique_ptr<THack>(
+using TMakeX11Hack = std::function<std::unique_ptr<TX11Hack>(
     Display* display, Window window, const XWindowAttributes& attributes, const TDriverOptions& options)>;

@@ -1,4 +1,4 @@
-#include "linux/StarHack.h"
+#include "x11/StarHack.h"
 
 #include <X11/Xlib.h>
 
@@ -7,8 +7,8 @@
 
 #include "engine/StarField.h"
 #include "hack/Clock.h"
-#include "linux/SendList.h"
-#include "linux/XFrame.h"
+#include "x11/SendList.h"
+#include "x11/XFrame.h"
 
 namespace {
 // The frame rate, drawn straight on the window over the frame in the lower
@@ -67,7 +67,7 @@ private:
     double Rate = 0.0;
 };
 
-class TStarHack : public THack {
+class TStarHack : public TX11Hack {
 public:
     TStarHack(Display* display, Window window, const XWindowAttributes& attributes, const TDriverOptions& options,
               const TSettings& stars, const TSendGrid& grid)
@@ -131,14 +131,15 @@ private:
 };
 } // namespace
 
-std::unique_ptr<THack> MakeStarHack(Display* display, Window window, const XWindowAttributes& attributes,
-                                    const TDriverOptions& options, const TSettings& stars)
+std::unique_ptr<TX11Hack> MakeStarHack(Display* display, Window window, const XWindowAttributes& attributes,
+                                       const TDriverOptions& options, const TSettings& stars)
 {
     return MakeStarHackOnGrid(display, window, attributes, options, stars, SharedImageGrid);
 }
 
-std::unique_ptr<THack> MakeStarHackOnGrid(Display* display, Window window, const XWindowAttributes& attributes,
-                                          const TDriverOptions& options, const TSettings& stars, const TSendGrid& grid)
+std::unique_ptr<TX11Hack> MakeStarHackOnGrid(Display* display, Window window, const XWindowAttributes& attributes,
+                                             const TDriverOptions& options, const TSettings& stars,
+                                             const TSendGrid& grid)
 {
     return std::make_unique<TStarHack>(display, window, attributes, options, stars, grid);
 }

@@ -1,4 +1,4 @@
-#include "linux/Driver.h"
+#include "x11/Driver.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -16,8 +16,8 @@
 
 #include "hack/Clock.h"
 #include "hack/SignalPipe.h"
-#include "linux/Visual.h"
-#include "linux/XErrors.h"
+#include "x11/Visual.h"
+#include "x11/XErrors.h"
 
 namespace {
 const char kTitle[] = "Cosmara XE";
@@ -94,7 +94,7 @@ struct TShownWindow {
     TRunState End = TRunState::Running;
 };
 
-void HandleEvents(Display* display, TShownWindow& target, THack& hack)
+void HandleEvents(Display* display, TShownWindow& target, TX11Hack& hack)
 {
     while (target.End == TRunState::Running && XPending(display)) {
         XEvent event;
@@ -132,7 +132,7 @@ void HandleEvents(Display* display, TShownWindow& target, THack& hack)
     if (WatchedWindowLost()) target.End = TRunState::WindowLost;
 }
 
-int Run(const TDriverOptions& options, const TMakeHack& make)
+int Run(const TDriverOptions& options, const TMakeX11Hack& make)
 {
     std::unique_ptr<Display, TDisplayCloser> connection(XOpenDisplay(nullptr));
     if (!connection) {
@@ -181,7 +181,7 @@ int Run(const TDriverOptions& options, const TMakeHack& make)
     target.Width = attributes.width;
     target.Height = attributes.height;
 
-    std::unique_ptr<THack> hack = make(display, target.Id, attributes, options);
+    std::unique_ptr<TX11Hack> hack = make(display, target.Id, attributes, options);
 
     pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {StopSignalFd(), POLLIN, 0}};
     int64_t due = NowMicroseconds();
@@ -219,7 +219,7 @@ int Run(const TDriverOptions& options, const TMakeHack& make)
 }
 } // namespace
 
-int HackMain(const TDriverOptions& options, const TMakeHack& make)
+int X11Main(const TDriverOptions& options, const TMakeX11Hack& make)
 {
     if (!InstallStopSignals()) return Fail(std::string("cannot watch for signals: ") + std::strerror(errno));
     try {

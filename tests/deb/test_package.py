@@ -1,6 +1,8 @@
 """The .deb as a Debian user or packager looks at it: Debian's own checker finds
-nothing, the hack is hardened and stripped, the documents are there and sound.
-Both packages are checked, amd64 and arm64, when scripts/linux-test.sh names them."""
+nothing, the programs are hardened and stripped, the documents are there and sound,
+`cmake --install` puts the same files in place, and the package installs and goes
+again. Both packages are checked, amd64 and arm64, when scripts/linux-test.sh names
+them."""
 import gzip
 import os
 import re
@@ -9,12 +11,13 @@ from pathlib import Path
 
 import pytest
 
-from hack_support import ROOT, TIMEOUT
+from testbed import ROOT, TIMEOUT
 
 HACK = "usr/libexec/xscreensaver/cosmara"
 WAYLAND = "usr/bin/cosmara-wayland"
 DOC = "usr/share/doc/cosmara-xe"
-FILES = {HACK, "usr/share/xscreensaver/config/cosmara.xml", "usr/share/man/man6/cosmara.6x.gz",
+OPTION_FILE = "usr/share/xscreensaver/config/cosmara.xml"
+FILES = {HACK, OPTION_FILE, "usr/share/man/man6/cosmara.6x.gz",
          WAYLAND, "usr/share/man/man6/cosmara-wayland.6.gz",
          f"{DOC}/changelog.gz", f"{DOC}/copyright"}
 
@@ -83,7 +86,7 @@ def test_the_programs_are_hardened_and_stripped(package, program):
 # Each program's manual page as installed: its source, gzipped, rendering
 # without a warning, with its sections and what it must name.
 MANUAL_PAGES = [
-    ("linux/cosmara.6x", "usr/share/man/man6/cosmara.6x.gz",
+    ("x11/cosmara.6x", "usr/share/man/man6/cosmara.6x.gz",
      ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT", "SEE ALSO"),
      ("DISPLAY", "XSCREENSAVER_WINDOW", "xscreensaver(1)")),
     ("wayland/cosmara-wayland.6", "usr/share/man/man6/cosmara-wayland.6.gz",
@@ -125,3 +128,45 @@ def test_the_changelog_names_the_packages_version(package):
                             input=gzip.open(changelog).read(), capture_output=True, check=True).stdout
     version = subprocess.run(["dpkg-deb", "-f", deb, "Version"], capture_output=True, check=True).stdout
     assert parsed.strip() == version.strip()
+
+
+def test_cmake_install_puts_the_programs_option_file_and_manual_pages_where_debian_looks(tmp_path):
+    build = ROOT / "build/linux"
+    if not (build / "cmake_install.cmake").exists():
+        pytest.skip("the linux preset is not configured")
+    env = dict(os.environ, DESTDIR=str(tmp_path))
+    subprocess.run(["cmake", "--install", str(build)], env=env, check=True, capture_output=True,
+                   timeout=120)
+    files = {str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*") if p.is_file()}
+    assert files == FILES
+    assert os.access(tmp_path / HACK, os.X_OK)
+    assert os.access(tmp_path / WAYLAND, os.X_OK)
+
+
+def test_the_deb_installs_both_files_and_removes_them_again():
+    deb = os.environ.get("COSMARA_LINUX_DEB")
+    if not deb:
+        pytest.skip("no .deb given (scripts/linux-test.sh builds one and names it)")
+    if os.geteuid() != 0:
+        pytest.skip("dpkg -i needs root")
+    listed = subprocess.run(["dpkg-deb", "-c", deb], capture_output=True, text=True,
+                            check=True).stdout
+    assert f"./{HACK}" in listed and f"./{OPTION_FILE}" in listed
+    package = subprocess.run(["dpkg-deb", "-f", deb, "Package"], capture_output=True, text=True,
+                             check=True).stdout.strip()
+    already = subprocess.run(["dpkg-query", "-W", package], capture_output=True).returncode == 0
+    if already:
+        pytest.skip(f"{package} is installed on this machine already; left alone")
+    subprocess.run(["dpkg", "-i", deb], check=True, capture_output=True, timeout=120)
+    try:
+        installed = subprocess.run(["dpkg", "-L", package], capture_output=True, text=True,
+                                   check=True).stdout.split()
+        assert f"/{HACK}" in installed
+        assert f"/{OPTION_FILE}" in installed
+        done = subprocess.run([f"/{HACK}", "--help"], capture_output=True, text=True,
+                              timeout=TIMEOUT)
+        assert done.returncode == 0 and done.stdout.startswith("Usage: cosmara")
+    finally:
+        subprocess.run(["dpkg", "-r", package], check=True, capture_output=True, timeout=120)
+    assert not Path("/", HACK).exists()
+    assert not Path("/", OPTION_FILE).exists()

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "linux/Visual.h"
+#include "x11/Visual.h"
 
 // The engine writes 0x00RRGGBB into 32-bit pixels; only a visual that reads
 // them the same way shows the stars as drawn.

@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "linux/Driver.h"
-#include "linux/Options.h"
-#include "linux/StarHack.h"
+#include "x11/Driver.h"
+#include "x11/Options.h"
+#include "x11/StarHack.h"
 
 namespace {
-class TWholeFrames : public THack {
+class TWholeFrames : public TX11Hack {
 public:
-    explicit TWholeFrames(std::unique_ptr<THack> hack) : Hack(std::move(hack)) { Exposed.type = Expose; }
+    explicit TWholeFrames(std::unique_ptr<TX11Hack> hack) : Hack(std::move(hack)) { Exposed.type = Expose; }
 
     int64_t DrawFrame() override
     {
@@ -28,7 +28,7 @@ public:
     bool Event(const XEvent& event) override { return Hack->Event(event); }
 
 private:
-    std::unique_ptr<THack> Hack;
+    std::unique_ptr<TX11Hack> Hack;
     XEvent Exposed{};
 };
 } // namespace
@@ -42,15 +42,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "COSMARA_BENCH_SEND: \"whole\" or WxH+G, not \"%s\"\n", send);
         return 1;
     }
-    TOptions options;
-    if (const int code = ReadCommandLine("cosmara", ParseOptions, UsageText(), argc, argv, options); code >= 0)
+    TX11Options options;
+    if (const int code = ReadCommandLine("cosmara", ParseX11Options, X11UsageText(), argc, argv, options); code >= 0)
         return code;
     const TSettings stars = options.Settings;
-    return HackMain(options,
-                    [whole, grid, &stars](Display* display, Window window, const XWindowAttributes& attributes,
-                                          const TDriverOptions& driver) -> std::unique_ptr<THack> {
-                        auto hack = MakeStarHackOnGrid(display, window, attributes, driver, stars, grid);
-                        if (whole) return std::make_unique<TWholeFrames>(std::move(hack));
-                        return hack;
-                    });
+    return X11Main(options,
+                   [whole, grid, &stars](Display* display, Window window, const XWindowAttributes& attributes,
+                                         const TDriverOptions& driver) -> std::unique_ptr<TX11Hack> {
+                       auto hack = MakeStarHackOnGrid(display, window, attributes, driver, stars, grid);
+                       if (whole) return std::make_unique<TWholeFrames>(std::move(hack));
+                       return hack;
+                   });
 }
