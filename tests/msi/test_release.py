@@ -56,7 +56,7 @@ def check_folder(folder):
         assert programs == PROGRAMS, f"{deb} holds the programs {programs}"
 
 
-def test_a_release_from_a_clean_clone(clone, certificate, tmp_path, unsigned_env, record_property):
+def test_a_release_from_a_clean_clone(clone, certificate, tmp_path, unsigned_env, record_testsuite_property):
     folder = tmp_path / "release"
     folder.mkdir()
     # An earlier release of another version: replaced, not kept beside the new one.
@@ -65,7 +65,8 @@ def test_a_release_from_a_clean_clone(clone, certificate, tmp_path, unsigned_env
         (folder / name).write_text("an earlier release")
     started = time.monotonic()
     made = release(clone, folder, sign_env(certificate))
-    record_property("seconds_from_a_clean_clone", round(time.monotonic() - started))
+    # How long a user waits, in the report (never a condition of the test).
+    record_testsuite_property("release_seconds_from_a_clean_clone", round(time.monotonic() - started))
     assert made.returncode == 0, made.stderr[-3000:]
     check_folder(folder)
     for name in WINDOWS:
