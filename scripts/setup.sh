@@ -16,6 +16,7 @@ need=(cmake g++ make ninja-build pkg-config python3
       file lintian devscripts groff-base man-db
       g++-aarch64-linux-gnu libx11-dev:arm64 libxext-dev:arm64 libstdc++6:arm64
       wixl msitools osslsigncode openssl
+      locales pyflakes3 git
       emscripten chromium chromium-driver python3-selenium
       libwayland-dev libwayland-bin wayland-protocols libwayland-dev:arm64
       sway swayidle grim wtype)
