@@ -56,7 +56,8 @@ public:
         return FEnded;
     }
     bool Ended() const { return FEnded; }
-    int Moves() const { return FMoves; }
+    // The moves so far; the reference stays valid while the object lives.
+    const int& Moves() const { return FMoves; }
     // A saver shown anew starts counting from nothing.
     void Restart() { *this = TSaverEnding(); }
 

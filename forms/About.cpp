@@ -10,14 +10,17 @@
 
 namespace {
 
-// The About texts are Windows-1252 bytes, read through the ANSI code page each
-// time they are shown.
-std::wstring FromAnsi(const char* text)
+// The About texts are Windows-1252 bytes, read as such each time they are
+// shown: the system's ANSI code page is another one on many a Windows (1251,
+// 1250, 932, ...), where their accented letters would become other letters.
+constexpr UINT AboutCodePage = 1252;
+
+std::wstring FromAboutBytes(const char* text)
 {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    const int length = MultiByteToWideChar(AboutCodePage, 0, text, -1, nullptr, 0);
     CheckOS(length > 0, "MultiByteToWideChar");
     std::wstring result(size_t(length), L'\0');
-    CheckOS(MultiByteToWideChar(CP_ACP, 0, text, -1, result.data(), length) == length, "MultiByteToWideChar");
+    CheckOS(MultiByteToWideChar(AboutCodePage, 0, text, -1, result.data(), length) == length, "MultiByteToWideChar");
     result.pop_back(); // the terminating null
     return result;
 }
@@ -32,9 +35,9 @@ void TForm3::UpdateAboutTexts()
     for (size_t i = 0; i < AboutLanguageCount; ++i) {
         if ((this->*Flags[i].Button)->Down()) {
             const TAboutLanguage& language = AboutLanguages[i];
-            SetCaption(FromAnsi(language.TitleWord) + Application->Title());
-            CreditLine1 = FromAnsi(language.CreditLine1);
-            CreditLine2 = FromAnsi(language.CreditLine2);
+            SetCaption(FromAboutBytes(language.TitleWord) + Application->Title());
+            CreditLine1 = FromAboutBytes(language.CreditLine1);
+            CreditLine2 = FromAboutBytes(language.CreditLine2);
             break;
         }
     }
@@ -59,10 +62,10 @@ void TForm3::PaintAbout()
     canvas->Font.Style = TFontStyles(canvas->Font.Style | fsBold);
     canvas->Font.Style = TFontStyles(canvas->Font.Style & ~fsItalic);
     canvas->Font.Size = 10;
-    canvas->TextOut(x, 60, FromAnsi(AboutMakerLine));
+    canvas->TextOut(x, 60, FromAboutBytes(AboutMakerLine));
     canvas->TextOut(x, 98, CreditLine1);
     canvas->TextOut(x, 117, CreditLine2);
     canvas->Font.Name = L"MS Sans Serif";
     canvas->Font.Size = 9;
-    canvas->TextOut(x, 174, FromAnsi(AboutContactLine));
+    canvas->TextOut(x, 174, FromAboutBytes(AboutContactLine));
 }

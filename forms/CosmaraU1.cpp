@@ -136,18 +136,19 @@ void TForm1::FormShow(TObject*)
 // closes on input.
 void TForm1::FormResize(TObject*) { View.Resize(); }
 
-void TForm1::FormKeyDown(TObject*, WORD&, TShiftState) { Main().Close(); }
+void TForm1::FormKeyDown(TObject*, WORD&, TShiftState) { Take(TSaverInput::Key); }
 
-void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int, int) { Main().Close(); }
+void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int, int) { Take(TSaverInput::Button); }
 
 // Events are counted, not distance: Windows may send a move without motion
-// when a window appears or disappears under the pointer, and the first ten
-// are forgiven for that. One count serves every monitor.
-void TForm1::Image1MouseMove(TObject*, TShiftState, int, int)
+// when a window appears or disappears under the pointer, which the moves the
+// rule forgives allow for. One count serves every monitor.
+void TForm1::Image1MouseMove(TObject*, TShiftState, int, int) { Take(TSaverInput::Move); }
+
+void TForm1::Take(TSaverInput input)
 {
     TForm1& main = Main();
-    ++main.MouseMoves;
-    if (main.MouseMoves > 10) main.Close();
+    if (main.Ending.Take(input)) main.Close();
 }
 
 void TForm1::Timer1Timer(TObject*) { View.DrawFrame(); }

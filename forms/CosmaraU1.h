@@ -1,13 +1,14 @@
 #pragma once
 // The full-screen saver: black, borderless, maximised and topmost, the star
-// field drawn every 40 ms, closed by the first key, mouse button or the
-// eleventh mouse move. The main form covers the primary monitor; every other
-// monitor gets a window of its own, with a star field of its own made with
-// the main form's settings.
+// field drawn every frame period, closed by the input that ends a saver (the
+// first key or mouse button, or the eleventh mouse move: engine/SaverRules.h). The main form covers the primary
+// monitor; every other monitor gets a window of its own, with a star field of its own made with the main form's
+// settings.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/SaverRules.h"
 #include "engine/TCosmara.h"
 #include "forms/StarView.h"
 #include "ui/Forms.h"
@@ -23,9 +24,11 @@ public:
     TTimer* Timer1;
     TImageControl* Image1;
     std::unique_ptr<TCosmara>& Sky = View.Sky;
-    // Mouse-move events over any of the saver's windows since it started;
-    // counted on the main form.
-    int32_t MouseMoves = 0;
+    // The input the saver's windows have had since it started, over every
+    // monitor together: counted on the main form.
+    TSaverEnding Ending;
+    // Mouse-move events among them.
+    const int& MouseMoves = Ending.Moves();
     // The windows on the other monitors, made and ended through the
     // application like every other form; listed on the main form.
     std::vector<TForm1*> Others;
@@ -54,6 +57,8 @@ public:
 private:
     void Design();
     TForm1& Main() { return FMain ? *FMain : *this; }
+    // Counts the input on the main form and closes it once that ends the saver.
+    void Take(TSaverInput input);
     void PlaceWindows(const std::vector<TRect>& monitors);
 
     TForm1* FMain = nullptr; // null on the main form

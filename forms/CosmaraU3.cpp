@@ -1,5 +1,6 @@
 #include "forms/CosmaraU3.h"
 
+#include "engine/SaverRules.h"
 #include "ui/Application.h"
 
 TForm3* Form3 = nullptr;
@@ -83,9 +84,9 @@ TForm3::TForm3(TComponent* owner) : TForm(owner, L"TForm3")
 
     TrackBar1 = AddControl<TTrackBar>(Panel1);
     TrackBar1->SetBounds(57, 41, 272, 45);
-    TrackBar1->Min = 10;
-    TrackBar1->Max = 10000;
-    TrackBar1->SetPosition(10);
+    TrackBar1->Min = SliderMinStars;
+    TrackBar1->Max = SliderMaxStars;
+    TrackBar1->SetPosition(SliderMinStars);
     TrackBar1->LineSize = 2;
     TrackBar1->PageSize = 1000;
     TrackBar1->Frequency = 1000;
@@ -125,8 +126,9 @@ void TForm3::FormCreate(TObject*)
     }
     CheckBox1->SetChecked(Sky->IsColored());
     CheckBox2->SetChecked(Sky->IsRotating());
-    // A count of 10 or fewer leaves the thumb where it is and fires nothing:
-    // the star field keeps the count the track bar cannot show.
+    // A count at or below the track bar's lowest leaves the thumb where it is
+    // and fires nothing: the star field keeps the count the track bar cannot
+    // show.
     TrackBar1->SetPosition(Sky->StarCount());
 }
 

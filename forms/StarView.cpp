@@ -1,5 +1,6 @@
 #include "forms/StarView.h"
 
+#include "engine/SaverRules.h"
 #include "ui/Application.h"
 
 void TStarView::Place(TImageControl* image, TTimer* timer)
@@ -7,7 +8,7 @@ void TStarView::Place(TImageControl* image, TTimer* timer)
     Image = image;
     Timer = timer;
     Image->Align = alClient;
-    Timer->SetInterval(40);
+    Timer->SetInterval(FramePeriodMilliseconds);
 }
 
 void TStarView::MakeSky() { Sky = std::make_unique<TCosmara>(Image); }

@@ -1,25 +1,25 @@
 #pragma once
-// What a driver takes from the command line, whatever it draws: where to
-// draw, the pace, the frame-rate text, and the help. A hack's own settings
-// are not here; a program's table (OptionTable.h) sets both.
+// What a driver takes from the command line, whatever it draws on: where to
+// draw, the pace, the frame rate, and the help. A program's own options
+// (the star field's settings, what only its window system knows) are not
+// here; a program's table (OptionTable.h) sets both.
 #include <cstdint>
 
+#include "engine/SaverRules.h"
 #include "hack/OptionTable.h"
 
-enum class TTarget { OwnWindow, Root, WindowId };
+// A window of its own, or what a daemon blanks: the window it names or the
+// root window on X11, every output on Wayland.
+enum class TTarget { OwnWindow, Root };
 
-// The longest delay taken: ten seconds between frames.
+// The longest delay taken: ten seconds between frames. The default is the
+// saver's frame period.
 constexpr int32_t kMaxDelayMicroseconds = 10000000;
-constexpr int32_t kDefaultDelayMicroseconds = 40000;
 
 struct TDriverOptions {
     TTarget Target = TTarget::OwnWindow;
-    unsigned long WindowId = 0;
-    int32_t DelayMicroseconds = kDefaultDelayMicroseconds;
+    int32_t DelayMicroseconds = FramePeriodMicroseconds;
     bool ShowFps = false;
-    // Shared memory is used when the server offers it; --no-shm is for
-    // servers that claim it and fail, as XScreenSaver's own hacks allow.
-    bool UseShm = true;
     bool Help = false;
 };
 
@@ -31,7 +31,7 @@ template <class TValues>
 TOptionEntry<TValues> DelayOption()
 {
     return {{"delay", nullptr, nullptr, TValueKind::Microseconds, "US", 0, kMaxDelayMicroseconds,
-             kDefaultDelayMicroseconds, "microseconds from one frame to the next", {"delay", 10000, 100000}, nullptr},
+             FramePeriodMicroseconds, "microseconds from one frame to the next", {"delay", 10000, 100000}, nullptr},
             [](TValues& o, long long v) { static_cast<TDriverOptions&>(o).DelayMicroseconds = int32_t(v); }};
 }
 

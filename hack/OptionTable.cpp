@@ -62,8 +62,8 @@ bool OptionNamed(const TOptionInfo& entry, const std::string& name, long long& v
     return false;
 }
 
-// A count with its own judge is refused in the judge's words: the command
-// line says it before the count's owner is made.
+// A count with its own reader is read and refused in its owner's words: the
+// command line says it before the count's owner is made.
 long long OptionValue(const TOptionInfo& entry, const std::string& text)
 {
     const std::string quoted = "\"" + text + "\"";
@@ -76,13 +76,15 @@ long long OptionValue(const TOptionInfo& entry, const std::string& text)
                                range);
         return number;
     case TValueKind::Count:
+        if (entry.ReadCount) {
+            if (const std::string problem = entry.ReadCount(text, number); !problem.empty())
+                throw EOptionError(problem);
+            return number;
+        }
         if (!ParseInteger(text, false, number))
             throw EOptionError(std::string(entry.Name) + " " + quoted + " is not a number");
-        if (entry.CountProblem) {
-            if (const std::string problem = entry.CountProblem(number); !problem.empty()) throw EOptionError(problem);
-        } else if (number < entry.Min || number > entry.Max) {
+        if (number < entry.Min || number > entry.Max)
             throw EOptionError(std::string(entry.Name) + " " + quoted + " must be a number from " + range);
-        }
         return number;
     case TValueKind::WindowId:
         if (!ParseInteger(text, true, number) || number < entry.Min || number > entry.Max)

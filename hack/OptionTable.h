@@ -35,9 +35,10 @@ struct TOptionInfo {
     long long Default; // for a pair: 1 on, 0 off; -1: nothing to say
     const char* Help;  // one line of the usage text
     TSettingsControl Control;
-    // For a count: why the owner of the value cannot take it, in its own
-    // words, or an empty text; null for the plain range check.
-    std::string (*CountProblem)(long long value);
+    // For a count: reads the text as the value's owner reads it, giving the
+    // value, or why it cannot be taken in the owner's own words (an empty
+    // text when it can); null for a plain number in the range.
+    std::string (*ReadCount)(const std::string& text, long long& value);
 };
 
 // An entry of a table whose values land in a TValues.

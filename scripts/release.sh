@@ -11,19 +11,46 @@
 # COSMARA_SIGN_KEY, or COSMARA_SIGN_PKCS12; without one nothing is signed, and RELEASE.txt
 # says so. A .scr is signed before its .msi is built around it, and the .msi after.
 #
-# Usage: scripts/release.sh [FOLDER]
+# The folder may be new, empty or hold an earlier release (of any version): the files of
+# that release are replaced. Anything else in it, or a FOLDER that is no folder, is
+# refused before anything is built, and nothing is changed.
+#
+# Usage: scripts/release.sh [FOLDER]      (default: build/release in this tree)
 set -euo pipefail
+# A folder named on the command line is where the caller is; the default in this tree.
+out=$(realpath -m "${1:-$(dirname "${BASH_SOURCE[0]}")/../build/release}")
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-root=$PWD
-out=$(realpath -m "${1:-build/release}")
 
-# A folder that holds anything but an earlier release is not emptied.
-if [ -d "$out" ] && [ -n "$(ls -A "$out")" ] && [ ! -f "$out/SHA256SUMS" ]; then
-  echo "release.sh: $out holds files of something else; name another folder" >&2
-  exit 2
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The names of the files a release of this project holds, whatever its version.
+release_file='^(Cosmara-XE-[0-9]+\.[0-9]+\.[0-9]+-(x64|x86)\.(scr|msi)|Cosmara-XE-[0-9]+\.[0-9]+\.[0-9]+-web\.zip|'
+release_file+='cosmara-xe_[0-9]+\.[0-9]+\.[0-9]+_(amd64|arm64)\.deb|RELEASE\.txt|SHA256SUMS)$'
+
+# Ends the script unless $out is a folder holding nothing but a release's files (or is
+# not there yet).
+check_folder() {
+  if [ -e "$out" ]; then
+    if [ ! -d "$out" ]; then
+      echo "release.sh: $out is not a folder; name a folder for the release" >&2
+      exit 2
+    fi
+    local others=() entry
+    for entry in "$out"/* "$out"/.*; do
+      [ -e "$entry" ] || [ -L "$entry" ] || continue
+      case ${entry##*/} in . | ..) continue ;; esac
+      if [ -L "$entry" ] || [ ! -f "$entry" ] || ! [[ ${entry##*/} =~ $release_file ]]; then
+        others+=("${entry##*/}")
+      fi
+    done
+    if [ ${#others[@]} -gt 0 ]; then
+      local names
+      names=$(printf '%s, ' "${others[@]:0:3}")
+      [ ${#others[@]} -le 3 ] || names+="..., "
+      echo "release.sh: $out holds files that are not of a release (${names%, }); name another folder" >&2
+      exit 2
+    fi
+  fi
+}
+check_folder
 
 step() { printf '== %s\n' "$*" >&2; }
 
@@ -32,10 +59,11 @@ for preset in win64 win32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j2 --target Cosmara
 done
+# The .deb holds every program of the Linux build: all of it is built.
 for preset in linux linux-arm64; do
   step "building $preset and its package"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j2 --target cosmara
+  cmake --build --preset "$preset" -j2
   (cd "build/$preset" && cpack -G DEB -B package >/dev/null)
 done
 
@@ -44,8 +72,15 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win64/CMakeCache.tx
 [ -n "$version" ] || { echo "release.sh: no version in build/win64/CMakeCache.txt" >&2; exit 1; }
 name="Cosmara-XE-$version"
 
-rm -rf "$out"
+# Once more, as the folder may have changed while the build ran; then the earlier
+# release's files go, and only they.
+check_folder
 mkdir -p "$out"
+for entry in "$out"/*; do
+  if [ -f "$entry" ] && [ ! -L "$entry" ] && [[ ${entry##*/} =~ $release_file ]]; then
+    rm -f -- "$entry"
+  fi
+done
 if bash scripts/sign.sh --given; then
   signing=yes
   signed_note="The .scr and .msi files carry an Authenticode signature (verify it as the README says)."

@@ -16,6 +16,7 @@ need=(cmake g++ make ninja-build pkg-config python3
       file lintian devscripts groff-base man-db
       g++-aarch64-linux-gnu libx11-dev:arm64 libxext-dev:arm64 libstdc++6:arm64
       wixl msitools osslsigncode openssl
+      locales pyflakes3 git
       emscripten chromium chromium-driver python3-selenium
       libwayland-dev libwayland-bin wayland-protocols libwayland-dev:arm64
       plasma-wayland-protocols libsystemd-dev libsystemd-dev:arm64
@@ -27,6 +28,10 @@ missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The web page's audit (Lighthouse) is installed with npm: Debian's, beside
+# Debian's node, unless the machine's node brings an npm of its own (one that
+# conflicts with Debian's package).
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi

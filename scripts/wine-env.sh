@@ -75,8 +75,9 @@ cosmara_launched_pid() {
 cosmara_wine_vars() {
   export WINEPREFIX="$1"
   export WINEDEBUG=-all
-  # No Mono or Gecko installer dialogs.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Mono or Gecko installer dialogs; and no menu entries of the desktop made for the
+  # Start-menu shortcuts a package installs (winemenubuilder writes them into $HOME).
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export WINELOADER="$WINE64"
   export WINESERVER
 }

@@ -1,87 +1,84 @@
-// What the page's script calls in the module: one star field, its picture in
-// the module's memory, the frame's changed rectangles, the settings, and the
-// About texts, which stay Windows-1252 bytes for the script to decode.
-#include <cerrno>
-#include <cstdlib>
+// What the page's script (web/page.js, which lists what the web edition
+// does) calls in the module: one star field and its picture in the module's
+// memory, the frame's changed rectangles, the settings, and the About texts,
+// which stay Windows-1252 bytes for the script to decode. Everything the
+// saver's rules say (engine/SaverRules.h) reaches the script from here: the
+// defaults, the slider's range, the frame period, the moves that end the
+// saver, and the one reading of a count; the script restates none of them.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <emscripten/emscripten.h>
 
 #include "about/AboutTexts.h"
-#include "web/FrameDigest.h"
-#include "web/Page.h"
+#include "engine/SaverRules.h"
+#include "web/CanvasPicture.h"
 
 namespace {
-std::unique_ptr<TPage> gPage;
-// Text handed from the script: the address's star count, UTF-8.
-char gText[256];
-std::string gProblem;
-std::vector<uint32_t> gDigests;
+std::unique_ptr<TCanvasPicture> gPicture;
 
-// A count the page can show, written as the address wrote it.
-bool ParseCount(const char* text, int32_t& count)
-{
-    if (*text == '\0') return false;
-    for (const char* c = text; *c; ++c)
-        if ((*c < '0' || *c > '9') && !(c == text && *c == '-')) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long n = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || !StarCountProblem(n).empty()) return false;
-    count = int32_t(n);
-    return true;
-}
+// What cosmara_read_count gives back, read by the script from the module's
+// memory: three 32-bit words.
+struct TCountAnswer {
+    // The count, when SentenceSize is 0.
+    int32_t Count;
+    // The saver's sentence for a text it cannot take as a count, UTF-8; it
+    // holds the text as written, so it may hold zero bytes.
+    uint32_t SentenceSize;
+    const char* Sentence;
+};
+static_assert(sizeof(TCountAnswer) == 12, "the script reads three 32-bit words");
+TCountAnswer gAnswer;
+std::string gSentence;
 } // namespace
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE char* cosmara_text() { return gText; }
+EMSCRIPTEN_KEEPALIVE int cosmara_default_colored() { return DefaultColored ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int cosmara_default_rotating() { return DefaultRotating ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int cosmara_default_stars() { return DefaultStarCount; }
+EMSCRIPTEN_KEEPALIVE int cosmara_slider_min_stars() { return SliderMinStars; }
+EMSCRIPTEN_KEEPALIVE int cosmara_slider_max_stars() { return SliderMaxStars; }
+EMSCRIPTEN_KEEPALIVE int cosmara_frame_period_ms() { return FramePeriodMilliseconds; }
+EMSCRIPTEN_KEEPALIVE int cosmara_moves_that_end() { return MovesThatEnd; }
 
-// The saver's sentence for the count in cosmara_text(), or "" when it can be
-// shown; a text that is no number at all gets the same sentence.
-EMSCRIPTEN_KEEPALIVE const char* cosmara_star_count_problem()
+// A count as the address or the browser's storage wrote it: size bytes of
+// UTF-8 at text, all of them read, a zero byte as any other.
+EMSCRIPTEN_KEEPALIVE const TCountAnswer* cosmara_read_count(const char* text, int size)
 {
-    gText[sizeof gText - 1] = '\0';
-    int32_t count = 0;
-    gProblem = ParseCount(gText, count) ? std::string() : CannotShowStars(gText);
-    return gProblem.c_str();
+    const TStarCountReading reading = ReadStarCount(std::string(text, size > 0 ? size_t(size) : 0));
+    gSentence = reading.Problem;
+    gAnswer = TCountAnswer{reading.Count, uint32_t(gSentence.size()), gSentence.data()};
+    return &gAnswer;
 }
 
-// The count in cosmara_text(); call only when it has no problem.
-EMSCRIPTEN_KEEPALIVE int cosmara_parsed_count()
-{
-    int32_t count = 0;
-    return ParseCount(gText, count) ? count : -1;
-}
-
+// 1 when the field runs; 0 for a count it cannot show.
 EMSCRIPTEN_KEEPALIVE int cosmara_start(int colored, int rotating, int stars)
 {
     if (!StarCountProblem(stars).empty()) return 0;
-    gPage = std::make_unique<TPage>(TSettings{colored != 0, rotating != 0, stars});
+    gPicture = std::make_unique<TCanvasPicture>(TSettings{colored != 0, rotating != 0, stars});
     return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE int cosmara_resize(int width, int height) { return gPage->Resize(width, height); }
+EMSCRIPTEN_KEEPALIVE int cosmara_resize(int width, int height) { return gPicture->Resize(width, height); }
 
-EMSCRIPTEN_KEEPALIVE const uint32_t* cosmara_pixels() { return gPage->Pixels(); }
+EMSCRIPTEN_KEEPALIVE const uint32_t* cosmara_pixels() { return gPicture->Pixels(); }
 
 // -1 when the whole picture changed, otherwise how many rectangles
 // cosmara_rects() holds: left, top, right, bottom each.
 EMSCRIPTEN_KEEPALIVE int cosmara_frame()
 {
-    const TChangedArea& area = gPage->DrawFrame();
+    const TChangedArea& area = gPicture->DrawFrame();
     return area.Whole() ? -1 : int(area.Rects().size());
 }
 
-EMSCRIPTEN_KEEPALIVE const TRect* cosmara_rects() { return gPage->Field().Changes().Rects().data(); }
+EMSCRIPTEN_KEEPALIVE const TRect* cosmara_rects() { return gPicture->Field().Changes().Rects().data(); }
 
-EMSCRIPTEN_KEEPALIVE void cosmara_set_colored(int on) { gPage->Field().SetColored(on != 0); }
-EMSCRIPTEN_KEEPALIVE void cosmara_set_rotating(int on) { gPage->Field().SetRotating(on != 0); }
+EMSCRIPTEN_KEEPALIVE void cosmara_set_colored(int on) { gPicture->Field().SetColored(on != 0); }
+EMSCRIPTEN_KEEPALIVE void cosmara_set_rotating(int on) { gPicture->Field().SetRotating(on != 0); }
 EMSCRIPTEN_KEEPALIVE void cosmara_set_stars(int count)
 {
-    if (StarCountProblem(count).empty()) gPage->Field().SetStarCount(count);
+    if (StarCountProblem(count).empty()) gPicture->Field().SetStarCount(count);
 }
 
 EMSCRIPTEN_KEEPALIVE int cosmara_language_count() { return int(AboutLanguageCount); }
@@ -95,14 +92,6 @@ EMSCRIPTEN_KEEPALIVE const char* cosmara_about(int language, int field)
     const char* const texts[] = {l.Code,        l.Flag,         l.TitleWord,     l.CreditLine1,
                                  l.CreditLine2, AboutMakerLine, AboutContactLine};
     return field >= 0 && field < 7 ? texts[field] : "";
-}
-
-// The comparison with the native build (web/FrameDigest.h): the hashes of
-// the frames, or null when they could not be had.
-EMSCRIPTEN_KEEPALIVE const uint32_t* cosmara_white_digests(int width, int height, int stars, int rotating, int frames)
-{
-    gDigests = WhiteFrameDigests(width, height, stars, rotating != 0, frames);
-    return gDigests.empty() ? nullptr : gDigests.data();
 }
 
 } // extern "C"

@@ -1,13 +1,30 @@
-// The page around the module: the canvas in device pixels, a frame every 40 ms
-// of the clock, the settings panel and its address, and full screen as a saver.
+// The web edition of Cosmara XE: the page around the module (web/Main.cpp).
+// What this edition implements:
+// - How it ends: full screen is the saver (the Full screen button or the F
+//   key); a key, a mouse button, a touch or the MovesThatEnd-th mouse move
+//   ends it, the wheel nothing. The number of moves comes from the module.
+// - Frame rate: shown nowhere. A frame every FramePeriodMilliseconds of the
+//   clock (from the module), none while the tab is hidden.
+// - Settings kept: in the page's address (a link shares them) and in the
+//   browser's localStorage; the address wins. The defaults and the slider's
+//   range come from the module.
+// - A bad value: one in the address is said once, in one line on the panel
+//   (for a count the saver's own sentence, from the module's one reading of
+//   a count), and that setting takes its default, not the remembered value;
+//   one in the browser's storage takes its default unsaid.
+// - The screen kept awake: a wake lock while full screen, asked for again
+//   when the page is shown again.
+// - Size: the canvas has the window's size in device pixels; the module
+//   draws each frame into memory the canvas reads, and only the changed
+//   rectangles are put.
 (function () {
   'use strict';
 
-  var FRAME_MS = 40;
-  var DEFAULTS = { stars: 5000, color: 1, rotate: 1, lang: 'en' };
   var STORE_KEY = 'cosmara-settings';
-  // A key, a mouse button, a touch or this many mouse moves end the saver.
-  var MOVES_TO_LEAVE = 11;
+  // The saver's rules (engine/SaverRules.h) as the module gives them, and the
+  // settings a first visit gets; both once the module runs.
+  var rules = null;
+  var defaults = null;
 
   var canvas = document.getElementById('sky');
   var context = canvas.getContext('2d', { alpha: false });
@@ -17,7 +34,6 @@
   var nextFrame = null;
   var saver = false;
   var moves = 0;
-  var wakeLock = null;
 
   // What the tests and the benchmark read.
   var state = window.cosmara = {
@@ -25,15 +41,28 @@
     visibility: [] // [hidden, frames drawn, time] at each change
   };
 
-  // The module's picture now, and the frame comparison with the native build
-  // (web/FrameDigest.h): for the tests, through the same calls the page makes.
-  state.picture = function () { return picture(); };
-  state.whiteDigests = function (width, height, stars, rotating, frames) {
-    var at = Module._cosmara_white_digests(width, height, stars, rotating, frames);
-    return at ? Array.from(HEAPU32.subarray(at >> 2, (at >> 2) + frames)) : null;
-  };
+  function readRules() {
+    rules = {
+      sliderMin: Module._cosmara_slider_min_stars(),
+      sliderMax: Module._cosmara_slider_max_stars(),
+      framePeriod: Module._cosmara_frame_period_ms(),
+      movesThatEnd: Module._cosmara_moves_that_end()
+    };
+    defaults = {
+      stars: Module._cosmara_default_stars(),
+      color: Module._cosmara_default_colored(),
+      rotate: Module._cosmara_default_rotating(),
+      lang: 'en'
+    };
+  }
 
+  // One line on the panel. A control character in a value as written (a zero
+  // byte from %00, a line break) is shown as its picture (U+2400 on), so that
+  // the whole line shows.
   function say(line) {
+    line = line.replace(/[\u0000-\u001f\u007f]/g, function (c) {
+      return String.fromCharCode(c === '\u007f' ? 0x2421 : 0x2400 + c.charCodeAt(0));
+    });
     state.messages.push(line);
     document.getElementById('message').textContent = line;
   }
@@ -56,21 +85,31 @@
     }
   }
 
-  // The saver's own sentence for a count it cannot show, or ''; the count as
-  // the address wrote it goes in and comes back as UTF-8.
-  var utf8 = new TextDecoder();
-  function countProblem(text) {
-    stringToUTF8(text, Module._cosmara_text(), 256);
-    return utf8.decode(cText(Module._cosmara_star_count_problem()));
+  // A count as the address or the browser's storage wrote it, read by the
+  // module's one reading of a count: { count } or { problem }, the saver's
+  // sentence. The whole text goes in as UTF-8, zero bytes and all, and the
+  // sentence comes back whole by its size.
+  var toUtf8 = new TextEncoder();
+  var fromUtf8 = new TextDecoder();
+  function readCount(text) {
+    var bytes = toUtf8.encode(text);
+    var at = Module._malloc(bytes.length + 1); // an empty text too gets memory
+    HEAPU8.set(bytes, at);
+    var answer = Module._cosmara_read_count(at, bytes.length) >> 2;
+    Module._free(at);
+    var size = HEAPU32[answer + 1];
+    if (size === 0) return { count: HEAP32[answer] };
+    var sentence = HEAPU32[answer + 2];
+    return { problem: fromUtf8.decode(HEAPU8.subarray(sentence, sentence + size)) };
   }
 
   function parseSettings(source, speak) {
     var result = {};
     var problems = [];
     if (source.stars !== undefined && source.stars !== null) {
-      var problem = countProblem(String(source.stars));
-      if (problem) problems.push(problem);
-      else result.stars = Module._cosmara_parsed_count();
+      var count = readCount(String(source.stars));
+      if (count.problem) problems.push(count.problem);
+      else result.stars = count.count;
     }
     ['color', 'rotate'].forEach(function (name) {
       var value = source[name];
@@ -97,15 +136,22 @@
     }
   }
 
-  // The address wins over what the browser remembers; a value the page cannot
-  // honour is said once and replaced by its default.
+  // The address wins over what the browser remembers. A value in the address
+  // that the page cannot honour is said once and replaced by its default, not
+  // by the remembered value: the address asked for something else than that.
+  // A remembered value the page cannot honour is the default too, unsaid.
   function loadSettings() {
     var query = new URLSearchParams(location.search);
     var fromAddress = {};
     ['stars', 'color', 'rotate', 'lang'].forEach(function (name) {
       if (query.has(name)) fromAddress[name] = query.get(name);
     });
-    return Object.assign({}, DEFAULTS, parseSettings(remembered(), false), parseSettings(fromAddress, true));
+    var chosen = Object.assign({}, defaults, parseSettings(remembered(), false));
+    var asked = parseSettings(fromAddress, true);
+    Object.keys(fromAddress).forEach(function (name) {
+      chosen[name] = name in asked ? asked[name] : defaults[name];
+    });
+    return chosen;
   }
 
   function keepSettings() {
@@ -158,6 +204,8 @@
     var starsValue = document.getElementById('stars-value');
     color.checked = settings.color === 1;
     rotate.checked = settings.rotate === 1;
+    stars.min = rules.sliderMin;
+    stars.max = rules.sliderMax;
     stars.value = settings.stars;
     starsValue.textContent = settings.stars;
     color.addEventListener('change', function () {
@@ -202,6 +250,8 @@
     if (!Module._cosmara_resize(width, height))
       say('There is no memory for a picture of ' + width + ' x ' + height + ' pixels');
     nextFrame = null;
+    // The frames start once the canvas has its size.
+    requestTick();
   }
 
   function watchSize() {
@@ -254,9 +304,10 @@
     if (state.firstFrameAt === null) state.firstFrameAt = now;
   }
 
-  // A frame every 40 ms of the clock whatever the display's refresh rate; a
-  // frame that comes late lowers the frame rate rather than piling up, and a
-  // hidden tab (where the browser holds the callbacks back) draws nothing.
+  // A frame every frame period of the clock whatever the display's refresh
+  // rate; a frame that comes late lowers the frame rate rather than piling
+  // up, and a hidden tab (where the browser holds the callbacks back) draws
+  // nothing.
   // Between frames the loop sleeps on a timer until shortly before the next
   // one is due: a callback on every refresh of the display costs the browser
   // a pass through its drawing pipeline each time, for nothing.
@@ -273,9 +324,9 @@
   function tick(now) {
     tickRequested = false;
     if (document.hidden) return;
-    if (nextFrame === null || now - nextFrame >= FRAME_MS) nextFrame = now;
+    if (nextFrame === null || now - nextFrame >= rules.framePeriod) nextFrame = now;
     if (now >= nextFrame) {
-      nextFrame += FRAME_MS;
+      nextFrame += rules.framePeriod;
       drawFrame(performance.now());
     }
     var wait = nextFrame - performance.now() - WAKE_EARLY_MS;
@@ -289,36 +340,53 @@
     state.visibility.push([document.hidden, state.frames, performance.now()]);
     clearTimeout(timer);
     if (!document.hidden) requestTick();
+    // The browser let the wake lock go when the page was hidden.
+    if (!document.hidden && saver && wakeLocks.length === 0) requestWakeLock();
   });
+
+  // The screen kept awake while the page is the saver. Every lock granted is
+  // held in wakeLocks until let go; only the newest request is wanted, and a
+  // lock granted for any other (one made for a saver that has ended since, or
+  // overtaken by a newer one) is let go at once. So leaving and entering full
+  // screen quickly, before the browser answers, leaves no lock behind.
+  var wakeLocks = [];
+  var wakeRequests = 0;
+  var wantedRequest = 0; // 0: none is wanted
+  state.wakeLockRequests = 0;
+
+  function countLocks() {
+    state.wakeLockHeld = wakeLocks.length > 0;
+  }
 
   function requestWakeLock() {
     if (!navigator.wakeLock) {
       say('The screen may sleep: this browser cannot keep it awake');
       return;
     }
+    var request = wantedRequest = ++wakeRequests;
+    state.wakeLockRequests = wakeRequests;
     navigator.wakeLock.request('screen').then(function (lock) {
-      if (!saver) {
-        lock.release();
+      if (request !== wantedRequest) {
+        lock.release().catch(function () {});
         return;
       }
-      wakeLock = lock;
-      state.wakeLockHeld = true;
+      wakeLocks.push(lock);
       lock.addEventListener('release', function () {
-        if (wakeLock === lock) {
-          wakeLock = null;
-          state.wakeLockHeld = false;
-        }
+        var at = wakeLocks.indexOf(lock);
+        if (at >= 0) wakeLocks.splice(at, 1);
+        countLocks();
       });
+      countLocks();
     }, function (error) {
-      say('The screen may sleep: the browser refused to keep it awake (' + error.message + ')');
+      if (request === wantedRequest)
+        say('The screen may sleep: the browser refused to keep it awake (' + error.message + ')');
     });
   }
 
-  function releaseWakeLock() {
-    var lock = wakeLock;
-    wakeLock = null;
-    state.wakeLockHeld = false;
-    if (lock) lock.release().catch(function () {});
+  function releaseWakeLocks() {
+    wantedRequest = 0;
+    wakeLocks.splice(0).forEach(function (lock) { lock.release().catch(function () {}); });
+    countLocks();
   }
 
   function enterSaver() {
@@ -344,7 +412,7 @@
     moves = 0;
     document.body.classList.toggle('saver', saver);
     if (saver) requestWakeLock();
-    else releaseWakeLock();
+    else releaseWakeLocks();
   });
 
   document.addEventListener('keydown', function (event) {
@@ -361,20 +429,24 @@
   document.addEventListener('mousedown', function () { if (saver) leaveSaver(); });
   document.addEventListener('touchstart', function () { if (saver) leaveSaver(); }, { passive: true });
   document.addEventListener('mousemove', function () {
-    if (saver && ++moves >= MOVES_TO_LEAVE) leaveSaver();
+    if (saver && ++moves >= rules.movesThatEnd) leaveSaver();
   });
 
   function start() {
+    readRules();
     readLanguages();
     settings = loadSettings();
     if (!Module._cosmara_start(settings.color, settings.rotate, settings.stars)) {
-      say(countProblem(String(settings.stars)));
+      say(readCount(String(settings.stars)).problem);
       return;
     }
-    buildPanel();
-    keepSettings();
-    watchSize();
-    requestTick();
+    // The panel in a task of its own: on a slow machine neither part holds
+    // the page up for long.
+    setTimeout(function () {
+      buildPanel();
+      keepSettings();
+      watchSize();
+    }, 0);
   }
 
   Module.onRuntimeInitialized = start;

@@ -10,23 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <string>
-#include <vector>
 
 #include "hack/Clock.h"
+#include "hack/OwnWindow.h"
+#include "hack/Pacing.h"
+#include "hack/ProgramEnd.h"
 #include "hack/SignalPipe.h"
 #include "x11/Visual.h"
 #include "x11/XErrors.h"
 
 namespace {
-const char kTitle[] = "Cosmara XE";
+const char kProgram[] = "cosmara";
 
-int Fail(const std::string& reason)
-{
-    std::fprintf(stderr, "cosmara: %s\n", reason.c_str());
-    return 1;
-}
+int Fail(const std::string& reason) { return FailureLine(kProgram, reason); }
 
 // The window the daemon made for us, or the root window when started by hand.
 bool RootTarget(Display* display, Window& window, std::string& error)
@@ -52,21 +49,24 @@ bool RootTarget(Display* display, Window& window, std::string& error)
 Window MakeOwnWindow(Display* display, Atom deleteWindow)
 {
     const int screen = DefaultScreen(display);
-    const int width = std::min(DisplayWidth(display, screen), 800);
-    const int height = std::min(DisplayHeight(display, screen), 600);
+    const int width = std::min(DisplayWidth(display, screen), OwnWindowWidth);
+    const int height = std::min(DisplayHeight(display, screen), OwnWindowHeight);
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.event_mask = KeyPressMask | StructureNotifyMask | ExposureMask;
     const Window window =
         XCreateWindow(display, RootWindow(display, screen), 0, 0, unsigned(width), unsigned(height), 0, CopyFromParent,
                       InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-    XStoreName(display, window, kTitle);
+    XStoreName(display, window, OwnWindowTitle);
     const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     XChangeProperty(display, window, netWmName, utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(kTitle), int(sizeof kTitle - 1));
+                    reinterpret_cast<const unsigned char*>(OwnWindowTitle), int(sizeof OwnWindowTitle - 1));
+    // Desktops group windows by the class hint's name, as they do by a
+    // Wayland window's app id.
     XClassHint hint;
-    char name[] = "cosmara";
+    char name[sizeof OwnWindowAppId];
+    std::memcpy(name, OwnWindowAppId, sizeof name);
     char className[] = "Cosmara";
     hint.res_name = name;
     hint.res_class = className;
@@ -132,7 +132,7 @@ void HandleEvents(Display* display, TShownWindow& target, TX11Hack& hack)
     if (WatchedWindowLost()) target.End = TRunState::WindowLost;
 }
 
-int Run(const TDriverOptions& options, const TMakeX11Hack& make)
+int Run(const TX11Options& options, const TMakeX11Hack& make)
 {
     std::unique_ptr<Display, TDisplayCloser> connection(XOpenDisplay(nullptr));
     if (!connection) {
@@ -146,22 +146,17 @@ int Run(const TDriverOptions& options, const TMakeX11Hack& make)
     target.Protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     target.DeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     std::string error;
-    switch (options.Target) {
-    case TTarget::Root:
-        if (!RootTarget(display, target.Id, error)) return Fail(error);
-        break;
-    case TTarget::WindowId:
+    if (options.WindowId != 0) {
         target.Id = Window(options.WindowId);
-        break;
-    case TTarget::OwnWindow: {
+    } else if (options.Target == TTarget::Root) {
+        if (!RootTarget(display, target.Id, error)) return Fail(error);
+    } else {
         const int screen = DefaultScreen(display);
         const std::string unsupported =
             UnsupportedVisual(DefaultVisual(display, screen), DefaultDepth(display, screen));
         if (!unsupported.empty()) return Fail(unsupported);
         target.Id = MakeOwnWindow(display, target.DeleteWindow);
         target.Own = true;
-        break;
-    }
     }
 
     XWindowAttributes attributes;
@@ -192,11 +187,11 @@ int Run(const TDriverOptions& options, const TMakeX11Hack& make)
             target.Resized = false;
             hack->Reshape(target.Width, target.Height);
         }
-        due += hack->DrawFrame();
+        const int64_t delay = hack->DrawFrame();
         (void)TakeXError();
 
         int64_t now = NowMicroseconds();
-        if (due < now) due = now; // a slow frame lowers the rate; frames never pile up
+        due = NextFrameDue(due, delay, now);
         while (now < due && !StopRequested() && target.End == TRunState::Running) {
             const int timeout = int((due - now + 999) / 1000);
             if (poll(waits, 2, timeout) > 0 && (waits[0].revents & POLLIN)) HandleEvents(display, target, *hack);
@@ -219,12 +214,7 @@ int Run(const TDriverOptions& options, const TMakeX11Hack& make)
 }
 } // namespace
 
-int X11Main(const TDriverOptions& options, const TMakeX11Hack& make)
+int X11Main(const TX11Options& options, const TMakeX11Hack& make)
 {
-    if (!InstallStopSignals()) return Fail(std::string("cannot watch for signals: ") + std::strerror(errno));
-    try {
-        return Run(options, make);
-    } catch (const std::exception& e) {
-        return Fail(e.what());
-    }
+    return RunWatchingStopSignals(kProgram, [&] { return Run(options, make); });
 }

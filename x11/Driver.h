@@ -6,4 +6,4 @@
 // visual, then runs frames at the hack's pace and hands it the window's
 // events until a signal, a key or the close button ends it. Returns the exit
 // code; every failure is one line on stderr.
-int X11Main(const TDriverOptions& options, const TMakeX11Hack& make);
+int X11Main(const TX11Options& options, const TMakeX11Hack& make);

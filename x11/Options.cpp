@@ -13,10 +13,7 @@ const std::vector<TX11OptionEntry>& X11OptionTable()
          [](TX11Options& o, long long) { o.Target = TTarget::Root; }},
         {{"window-id", nullptr, nullptr, V::WindowId, "ID", 1, 0xFFFFFFFFLL, -1,
           "draw in the window ID (decimal or 0x-hex)", {nullptr, 0, 0}, nullptr},
-         [](TX11Options& o, long long v) {
-             o.Target = TTarget::WindowId;
-             o.WindowId = static_cast<unsigned long>(v);
-         }},
+         [](TX11Options& o, long long v) { o.WindowId = static_cast<unsigned long>(v); }},
         OwnWindowOption<TX11Options>("draw in a window of its own (the default; q or Escape ends it)"),
         DelayOption<TX11Options>(),
         StarsOption<TX11Options>(),

@@ -1,6 +1,7 @@
 #pragma once
-// The X11 hack's command line: the driver's options (hack/DriverOptions.h)
-// and the star field's settings, read with the shared table machinery.
+// The X11 hack's command line: the driver's options (hack/DriverOptions.h),
+// the X11 hack's own, and the star field's settings, read with the shared
+// table machinery.
 #include <string>
 #include <vector>
 
@@ -8,6 +9,12 @@
 #include "hack/DriverOptions.h"
 
 struct TX11Options : TDriverOptions {
+    // Nonzero: draw in this window (--window-id), whatever Target says, as
+    // XScreenSaver's own hacks do.
+    unsigned long WindowId = 0;
+    // Shared memory is used when the server offers it; --no-shm is for
+    // servers that claim it and fail, as XScreenSaver's own hacks allow.
+    bool UseShm = true;
     TSettings Settings;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the window needs from the image after a frame: the area the star
 // field changed; all of it when the window lost what it showed (a new window,
-// an expose); and again what was drawn over the window itself since the last
-// frame (the frame-rate text), which the image under it still holds.
+// an expose); and what else changed in the image or on the window since the
+// last frame (the frame-rate text), which the field does not report.
 #include <vector>
 
 #include "graphics/ChangedArea.h"
@@ -14,8 +14,8 @@ public:
     void Resize(int width, int height);
     // The window lost what it showed: the next frame goes whole.
     void Exposed() { Whole = true; }
-    // Something was drawn over this part of the window: the next frame puts
-    // the image there again.
+    // This part of the image changed besides the star field's frame, or
+    // something was drawn over it on the window: the next frame sends it.
     void DrawnOver(const TRect& r);
 
     // The rectangles to send for the frame that changed `changed`, all inside

@@ -3,13 +3,12 @@
 // changed since the last frame, and the optional frame-rate text.
 #include <memory>
 
-#include "engine/Settings.h"
 #include "graphics/ChangedArea.h"
 #include "x11/X11Hack.h"
 
-// The star field's own settings come beside the driver's options.
+// The star field of the options' settings, sent on the named grid.
 std::unique_ptr<TX11Hack> MakeStarHack(Display* display, Window window, const XWindowAttributes& attributes,
-                                       const TDriverOptions& options, const TSettings& stars);
+                                       const TX11Options& options);
+// The same, sent on another grid (the benchmark's).
 std::unique_ptr<TX11Hack> MakeStarHackOnGrid(Display* display, Window window, const XWindowAttributes& attributes,
-                                             const TDriverOptions& options, const TSettings& stars,
-                                             const TSendGrid& grid);
+                                             const TX11Options& options, const TSendGrid& grid);

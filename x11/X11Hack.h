@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "hack/DriverOptions.h"
 #include "hack/Hack.h"
+#include "x11/Options.h"
 
 class TX11Hack : public TPacedHack {
 public:
@@ -18,7 +18,6 @@ public:
 };
 
 // What the driver calls once the window is known and checked, to set the hack
-// up; it may raise std::exception with a one-line reason. The hack's own
-// settings are bound in by the program.
+// up; it may raise std::exception with a one-line reason.
 using TMakeX11Hack = std::function<std::unique_ptr<TX11Hack>(
-    Display* display, Window window, const XWindowAttributes& attributes, const TDriverOptions& options)>;
+    Display* display, Window window, const XWindowAttributes& attributes, const TX11Options& options)>;

@@ -45,11 +45,10 @@ int main(int argc, char** argv)
     TX11Options options;
     if (const int code = ReadCommandLine("cosmara", ParseX11Options, X11UsageText(), argc, argv, options); code >= 0)
         return code;
-    const TSettings stars = options.Settings;
     return X11Main(options,
-                   [whole, grid, &stars](Display* display, Window window, const XWindowAttributes& attributes,
-                                         const TDriverOptions& driver) -> std::unique_ptr<TX11Hack> {
-                       auto hack = MakeStarHackOnGrid(display, window, attributes, driver, stars, grid);
+                   [whole, grid](Display* display, Window window, const XWindowAttributes& attributes,
+                                 const TX11Options& chosen) -> std::unique_ptr<TX11Hack> {
+                       auto hack = MakeStarHackOnGrid(display, window, attributes, chosen, grid);
                        if (whole) return std::make_unique<TWholeFrames>(std::move(hack));
                        return hack;
                    });

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Colors.h"
+#include "graphics/Colors.h"
 
 class TBitmap;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Rect.h"
+#include "graphics/Rect.h"
 
 // How the changed area is cut into rectangles: tiles of this size, and runs
 // of changed tiles at most JoinGap tiles apart sent as one.
@@ -43,7 +43,7 @@ public:
     {
         if (FWhole) return;
         if (r.Width() == 1 && r.Height() == 1) {
-            Grid[size_t(r.Top >> ShiftY) * size_t(Columns) + size_t(r.Left >> ShiftX)] = 1;
+            FGrid[size_t(r.Top >> FShiftY) * size_t(FColumns) + size_t(r.Left >> FShiftX)] = 1;
             return;
         }
         MarkTiles(r);
@@ -59,19 +59,19 @@ public:
 private:
     void MarkTiles(const TRect& r);
 
-    int ShiftX = 5;
-    int ShiftY = 4;
-    int JoinGap = 0;
-    int Width = 0;
-    int Height = 0;
-    int Columns = 0;
-    int Rows = 0;
+    int FShiftX = 5;
+    int FShiftY = 4;
+    int FJoinGap = 0;
+    int FWidth = 0;
+    int FHeight = 0;
+    int FColumns = 0;
+    int FRows = 0;
     bool FWhole = false;
     // One byte a tile, row after row: changed or not.
-    std::vector<uint8_t> Grid;
+    std::vector<uint8_t> FGrid;
     std::vector<TRect> FRects;
     // The rectangles that reach the bottom of the row just turned into runs,
     // left to right, and those reaching the bottom of the row being turned.
-    std::vector<size_t> EndingAbove;
-    std::vector<size_t> EndingHere;
+    std::vector<size_t> FEndingAbove;
+    std::vector<size_t> FEndingHere;
 };

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "Bitmap.h"
-#include "../system/Classes.h"
+#include "graphics/Bitmap.h"
+#include "system/Classes.h"
 
 class TPicture {
 public:

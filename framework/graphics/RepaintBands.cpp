@@ -3,48 +3,48 @@
 #include <algorithm>
 
 TRepaintBands::TRepaintBands(size_t mostRects, int bandHeight)
-    : MostRects(std::max<size_t>(mostRects, 1)), BandHeight(std::max(bandHeight, 1))
+    : FMostRects(std::max<size_t>(mostRects, 1)), FBandHeight(std::max(bandHeight, 1))
 {
 }
 
 const std::vector<TRect>& TRepaintBands::Merge(const std::vector<TRect>& parts)
 {
     // Every part's piece in each band it crosses.
-    Runs.clear();
+    FRuns.clear();
     for (const TRect& r : parts) {
         if (r.Empty()) continue;
-        for (int band = r.Top / BandHeight; band * BandHeight < r.Bottom; ++band) {
-            const int top = std::max(r.Top, band * BandHeight);
-            const int bottom = std::min(r.Bottom, (band + 1) * BandHeight);
-            Runs.push_back({band, r.Left, r.Right, top, bottom});
+        for (int band = r.Top / FBandHeight; band * FBandHeight < r.Bottom; ++band) {
+            const int top = std::max(r.Top, band * FBandHeight);
+            const int bottom = std::min(r.Bottom, (band + 1) * FBandHeight);
+            FRuns.push_back({band, r.Left, r.Right, top, bottom});
         }
     }
-    std::sort(Runs.begin(), Runs.end(),
+    std::sort(FRuns.begin(), FRuns.end(),
               [](const TRun& a, const TRun& b) { return a.Band != b.Band ? a.Band < b.Band : a.Left < b.Left; });
 
     // Pieces of a band that overlap or touch become one run.
     size_t count = 0;
-    for (const TRun& run : Runs) {
-        if (count > 0 && Runs[count - 1].Band == run.Band && run.Left <= Runs[count - 1].Right) {
-            TRun& last = Runs[count - 1];
+    for (const TRun& run : FRuns) {
+        if (count > 0 && FRuns[count - 1].Band == run.Band && run.Left <= FRuns[count - 1].Right) {
+            TRun& last = FRuns[count - 1];
             last.Right = std::max(last.Right, run.Right);
             last.Top = std::min(last.Top, run.Top);
             last.Bottom = std::max(last.Bottom, run.Bottom);
         } else {
-            Runs[count++] = run;
+            FRuns[count++] = run;
         }
     }
-    Runs.resize(count);
+    FRuns.resize(count);
 
     // The gaps that cost the least area to fill are filled: as many as keep
     // the area asked for within a tenth more than the parts', and more while
     // there are too many runs. A gap costs its width times the band's
     // height; one between bands cannot be filled.
-    Gaps.clear();
+    FGaps.clear();
     for (size_t i = 1; i < count; ++i)
-        if (Runs[i].Band == Runs[i - 1].Band)
-            Gaps.push_back((long long)(Runs[i].Left - Runs[i - 1].Right) * BandHeight);
-    std::sort(Gaps.begin(), Gaps.end());
+        if (FRuns[i].Band == FRuns[i - 1].Band)
+            FGaps.push_back((long long)(FRuns[i].Left - FRuns[i - 1].Right) * FBandHeight);
+    std::sort(FGaps.begin(), FGaps.end());
     long long budget = 0;
     for (const TRect& r : parts)
         if (!r.Empty()) budget += (long long)r.Width() * r.Height();
@@ -52,23 +52,23 @@ const std::vector<TRect>& TRepaintBands::Merge(const std::vector<TRect>& parts)
     // More runs than allowed may stay only when the bands alone are too many,
     // which a picture taller than mostRects bands gives.
     size_t fill = 0;
-    for (long long added = 0; fill < Gaps.size(); ++fill) {
-        if (count - fill <= MostRects && added + Gaps[fill] > budget) break;
-        added += Gaps[fill];
+    for (long long added = 0; fill < FGaps.size(); ++fill) {
+        if (count - fill <= FMostRects && added + FGaps[fill] > budget) break;
+        added += FGaps[fill];
     }
     long long fillBelow = 0; // gaps cheaper than this are filled
     size_t fillAtLimit = 0;  // and this many of those costing exactly that
     if (fill > 0) {
-        fillBelow = Gaps[fill - 1];
-        fillAtLimit = fill - size_t(std::lower_bound(Gaps.begin(), Gaps.end(), fillBelow) - Gaps.begin());
+        fillBelow = FGaps[fill - 1];
+        fillAtLimit = fill - size_t(std::lower_bound(FGaps.begin(), FGaps.end(), fillBelow) - FGaps.begin());
     }
 
     FRects.clear();
-    TRun joined = Runs.empty() ? TRun{} : Runs[0];
+    TRun joined = FRuns.empty() ? TRun{} : FRuns[0];
     for (size_t i = 1; i <= count; ++i) {
         bool join = false;
-        if (i < count && Runs[i].Band == joined.Band) {
-            const long long gap = (long long)(Runs[i].Left - joined.Right) * BandHeight;
+        if (i < count && FRuns[i].Band == joined.Band) {
+            const long long gap = (long long)(FRuns[i].Left - joined.Right) * FBandHeight;
             if (gap < fillBelow) {
                 join = true;
             } else if (gap == fillBelow && fillAtLimit > 0) {
@@ -77,13 +77,13 @@ const std::vector<TRect>& TRepaintBands::Merge(const std::vector<TRect>& parts)
             }
         }
         if (join) {
-            joined.Right = Runs[i].Right;
-            joined.Top = std::min(joined.Top, Runs[i].Top);
-            joined.Bottom = std::max(joined.Bottom, Runs[i].Bottom);
+            joined.Right = FRuns[i].Right;
+            joined.Top = std::min(joined.Top, FRuns[i].Top);
+            joined.Bottom = std::max(joined.Bottom, FRuns[i].Bottom);
             continue;
         }
         if (count > 0) FRects.push_back(Rect(joined.Left, joined.Top, joined.Right, joined.Bottom));
-        if (i < count) joined = Runs[i];
+        if (i < count) joined = FRuns[i];
     }
     return FRects;
 }

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "Rect.h"
+#include "graphics/Rect.h"
 
 // What the Windows window uses. Bands of 16 pixels are the rows of the star
 // field's tiles there, so its rectangles fill their bands' height. A star
@@ -36,9 +36,9 @@ private:
     struct TRun {
         int Band, Left, Right, Top, Bottom;
     };
-    size_t MostRects;
-    int BandHeight;
-    std::vector<TRun> Runs;
-    std::vector<long long> Gaps;
+    size_t FMostRects;
+    int FBandHeight;
+    std::vector<TRun> FRuns;
+    std::vector<long long> FGaps;
     std::vector<TRect> FRects;
 };

@@ -4,10 +4,9 @@ namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-bool StartsWith(const std::wstring& text, const wchar_t* start)
-{
-    return text.compare(0, std::wstring(start).size(), start) == 0;
-}
+bool IsDrive(const std::wstring& name) { return name.size() == 2 && name[1] == L':'; }
+
+bool IsUnc(const std::wstring& name) { return SameTextIgnoringCase(name, L"UNC"); }
 
 // Where the names start: after "C:\", "\\server\share\" or nothing for a
 // relative path. The root comes back with backslashes.
@@ -39,20 +38,10 @@ size_t SplitRoot(const std::wstring& path, std::wstring& root)
     return 0;
 }
 
-} // namespace
-
-std::wstring NormalisedPath(const std::wstring& given)
+// The names from `at` on, with "." and ".." steps taken and trailing dots
+// and blanks dropped. A ".." above a root goes; in a relative path it stays.
+std::vector<std::wstring> Steps(const std::wstring& path, size_t at, bool rooted)
 {
-    std::wstring path = given;
-    // Paths in the "\\?\" form are taken as they are by Windows, apart from
-    // the prefix itself.
-    if (StartsWith(path, L"\\\\?\\UNC\\"))
-        path = L"\\\\" + path.substr(8);
-    else if (StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\"))
-        path = path.substr(4);
-
-    std::wstring root;
-    size_t at = SplitRoot(path, root);
     std::vector<std::wstring> names;
     while (at <= path.size()) {
         size_t end = path.find_first_of(L"\\/", at);
@@ -64,19 +53,63 @@ std::wstring NormalisedPath(const std::wstring& given)
         if (name == L"..") {
             if (!names.empty() && names.back() != L"..")
                 names.pop_back();
-            else if (root.empty())
+            else if (!rooted)
                 names.push_back(name);
         } else if (!name.empty() && name != L".") {
             names.push_back(name);
         }
         at = end + 1;
     }
-    std::wstring result = root;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) result += L'\\';
-        result += names[i];
+    return names;
+}
+
+std::wstring Joined(std::wstring root, const std::vector<std::wstring>& names, size_t first = 0)
+{
+    for (size_t i = first; i < names.size(); ++i) {
+        if (i > first) root += L'\\';
+        root += names[i];
     }
-    return result;
+    return root;
+}
+
+std::wstring PlainPath(const std::wstring& path)
+{
+    std::wstring root;
+    const size_t at = SplitRoot(path, root);
+    return Joined(root, Steps(path, at, !root.empty()));
+}
+
+// "\\?\" with backslashes hands the rest to the system untouched: only "\"
+// separates, and "." and ".." steps and trailing dots stay names. "\\?\UNC\"
+// (in any case) is the way to a share.
+std::wstring VerbatimPath(std::wstring path)
+{
+    if (path.size() >= 4 && IsUnc(path.substr(0, 3)) && path[3] == L'\\') path = L"\\\\" + path.substr(4);
+    std::wstring root;
+    if (path.size() > SplitRoot(path, root) && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+// "\\.\" (and "\\?\" written with any slash) names a device and is read as
+// any other path, above its device prefix alone. A drive or "UNC" as the
+// device names what "C:\" or "\\server\share\" names.
+std::wstring DevicePath(const std::wstring& path)
+{
+    const std::vector<std::wstring> names = Steps(path, 4, true);
+    if (!names.empty() && IsDrive(names[0])) return PlainPath(Joined(names[0] + L'\\', names, 1));
+    if (names.size() >= 2 && IsUnc(names[0])) return PlainPath(Joined(L"\\\\", names, 1));
+    return Joined(L"\\\\.\\", names);
+}
+
+} // namespace
+
+std::wstring NormalisedPath(const std::wstring& path)
+{
+    if (path.compare(0, 4, L"\\\\?\\") == 0) return VerbatimPath(path.substr(4));
+    if (path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == L'.' || path[2] == L'?') &&
+        IsSeparator(path[3]))
+        return DevicePath(path);
+    return PlainPath(path);
 }
 
 bool SamePath(const std::wstring& a, const std::wstring& b)

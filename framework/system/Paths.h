@@ -6,8 +6,10 @@
 
 // The path Windows makes of `path` before it looks at a disk: either slash
 // separates, repeated separators count once, "." and ".." steps are taken,
-// trailing dots and blanks of a name are dropped, a "\\?\" prefix goes, and
-// nothing but a root ends in a separator.
+// trailing dots and blanks of a name are dropped, and nothing but a root ends
+// in a separator. A "\\?\" path is taken as it is, without its prefix; a
+// device path ("\\.\C:\", "\\.\UNC\server\share\") becomes the drive's or
+// the share's own path.
 std::wstring NormalisedPath(const std::wstring& path);
 // Whether two paths name the same place as Windows compares them:
 // normalised, and letters compared regardless of case.

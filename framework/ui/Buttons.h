@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-#include "ui/ImageControl.h"
 #include "system/Classes.h"
 #include "graphics/ScopedGdi_win.h"
 #include "ui/ChildControl.h"

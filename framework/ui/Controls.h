@@ -10,7 +10,7 @@
 #include "graphics/Colors.h"
 #include "system/Classes.h"
 #include "ui/Host.h"
-#include "ui/ImageControl.h"
+#include "ui/Input.h"
 
 class TTimer;
 
@@ -23,11 +23,6 @@ struct TMessage {
 };
 
 using TWndMethod = std::function<void(TMessage&)>;
-
-// Shift state bits, in the order the class library numbers them.
-enum : TShiftState { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
-
-using TKeyEvent = std::function<void(TObject*, WORD&, TShiftState)>;
 
 // An event bound to a handler of an object, as a form binds its design's
 // events: OnCreate = Method(this, &TForm1::FormCreate).

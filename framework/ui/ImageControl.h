@@ -8,18 +8,9 @@
 #include <vector>
 
 #include "graphics/Image.h"
-#include "system/Classes.h"
-
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-using TShiftState = unsigned;
-using TMouseEvent = std::function<void(TObject*, TMouseButton, TShiftState, int, int)>;
-using TMouseMoveEvent = std::function<void(TObject*, TShiftState, int, int)>;
+#include "ui/Input.h"
 
 enum TAlign { alNone, alClient };
-using TCursor = int;
-constexpr TCursor crDefault = 0;
-constexpr TCursor crNone = -1;
-constexpr TCursor crHandPoint = -21;
 
 class TImageControl : public TImage {
 public:

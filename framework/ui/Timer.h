@@ -18,6 +18,7 @@ public:
     TTimer& operator=(const TTimer&) = delete;
 
     void SetInterval(unsigned milliseconds);
+    unsigned Interval() const { return FInterval; }
     void SetEnabled(bool enabled);
     // An exception from it goes to the owner's host.
     TNotifyEvent OnTimer;

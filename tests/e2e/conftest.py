@@ -14,9 +14,16 @@ from pathlib import Path
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-# The test files import these from here.
-from testbed import (DRIVER, ROOT, SCR32, SCR64, TIMEOUT, WINE32, WINE_RUN, WINE_SESSION,  # noqa: E402,F401
+from testbed import (DRIVER, ROOT, SCR32, SCR64, TIMEOUT, WINE32, WINE_RUN, WINE_SESSION,  # noqa: E402
                      Driver, WineProcess, WineSession, seconds, wait_until, wine32_missing, xdotool)
+
+# The test files import the test bed's names from here, with this file's own.
+__all__ = [
+    "DRIVER", "ROOT", "SCR32", "SCR64", "TIMEOUT", "WINE32", "WINE_RUN", "WINE_SESSION", "Driver", "WineProcess",
+    "WineSession", "seconds", "wait_until", "wine32_missing", "xdotool",
+    "SCREEN", "FORMS", "WS_POPUP", "WS_CAPTION", "WS_THICKFRAME", "WS_MAXIMIZE", "WS_EX_TOPMOST", "WS_EX_TOOLWINDOW",
+    "WS_EX_APPWINDOW", "settings_file", "Running", "Saver",
+]
 
 SCREEN = (1920, 1080)
 FORMS = ("TForm1", "TForm2", "TForm3")

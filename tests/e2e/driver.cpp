@@ -381,6 +381,14 @@ int DisplayChange(int argc, char** argv)
     return 0;
 }
 
+// The code pages this process got: Wine takes them from the locale it was
+// started in, Windows from the system's settings.
+int CodePages()
+{
+    std::printf("{\"ansi\": %u, \"oem\": %u}\n", GetACP(), GetOEMCP());
+    return 0;
+}
+
 // Wine answers with the cursor of the foreground thread, which is the saver's while its
 // window is in front.
 int Cursor()
@@ -949,6 +957,7 @@ const Command Commands[] = {
     {"focus", "", [](int, char**) { return dialog::Focus(); }},
     {"monitors", "", [](int, char**) { return Monitors(); }},
     {"displaychange", "milliseconds", DisplayChange},
+    {"codepages", "", [](int, char**) { return CodePages(); }},
 };
 
 int Usage()

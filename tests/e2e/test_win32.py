@@ -4,11 +4,17 @@ writes the file. Here Wine's 32-bit side runs under qemu-i386, where a program t
 a minute to start, so these are few, and they wait long for the first window."""
 import pytest
 
+import test_dialog
+import test_preview
 from conftest import SCR32, SCREEN, seconds, settings_file, wait_until, xdotool
-from test_dialog import dialog  # noqa: F401 (fixture)
-from test_preview import LIGHT, SC_CLOSE, WM_SYSCOMMAND, host, preview  # noqa: F401 (fixtures)
+from test_preview import LIGHT, SC_CLOSE, WM_SYSCOMMAND
 
 pytestmark = pytest.mark.wine32
+
+# The 64-bit tests' fixtures, the same here.
+dialog = test_dialog.dialog
+host = test_preview.host
+preview = test_preview.preview
 
 # Seconds a 32-bit program may take to show its first window or to end.
 START = 300

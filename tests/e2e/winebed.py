@@ -12,8 +12,10 @@ import subprocess
 import tempfile
 from pathlib import Path
 
-# The test files import DRIVER, ROOT, SCR64 and wait_until from here.
-from testbed import DRIVER, ROOT, SCR64, TIMEOUT, Driver, WineProcess, WineSession, wait_until, xdotool  # noqa: F401
+from testbed import DRIVER, ROOT, SCR64, TIMEOUT, Driver, WineProcess, WineSession, wait_until, xdotool
+
+# The test files import the test bed's names from here, with the bed.
+__all__ = ["DRIVER", "ROOT", "SCR64", "wait_until", "Shot", "Bed"]
 
 
 class Shot:

@@ -86,6 +86,58 @@ def test_a_newer_package_replaces_an_older_and_an_older_is_refused(prefix, clean
     assert not installed(prefix).exists()
 
 
+def test_a_package_of_the_same_version_replaces_the_installed_one(prefix, clean, tmp_path):
+    """Two builds of one version around different files (a rebuilt or re-signed package,
+    the build's and the release's): whichever comes second replaces the first, one entry
+    remains, and its file is in place."""
+    made = {}
+    for name in ("a", "b"):
+        scr = tmp_path / f"{name}.scr"
+        scr.write_bytes(SCR["x64"].read_bytes() + name.encode())
+        made[name] = (build_msi("x64", VERSION, scr, tmp_path / f"{name}.msi"), scr.read_bytes())
+
+    def state():
+        return [e["DisplayVersion"] for e in prefix.entries().values()], installed(prefix).read_bytes()
+
+    for name in ("a", "b", "b", "a"):
+        assert prefix.msiexec("/i", made[name][0]) == 0, f"package {name} was refused"
+        assert state() == ([VERSION], made[name][1]), f"after package {name}"
+    assert prefix.msiexec("/x", made["a"][0]) == 0
+    assert prefix.entries() == {}
+    assert not installed(prefix).exists()
+
+
+def start_menu_folders(prefix):
+    """The folders "Cosmara XE" among the Start menu's programs. Windows puts those of a
+    package for all users into the common Start menu; Wine 8 into the user's own."""
+    return [p for p in prefix.drive.rglob("Cosmara XE") if p.parent.name == "Programs"
+            and p.parent.parent.name == "Start Menu"]
+
+
+def test_the_start_menu_entry_opens_the_installed_savers_settings(prefix, driver, clean, tmp_path):
+    assert prefix.msiexec("/i", MSI["x64"]) == 0
+    (folder,) = start_menu_folders(prefix)
+    links = sorted(p.name for p in folder.iterdir())
+    assert links == ["Cosmara XE settings.lnk", "Use Cosmara XE as screen saver.lnk"]
+    # Started as a click in the Start menu starts it: the shortcut Wine made, opened by
+    # the shell (start), which follows it to the installed saver with its switch. The
+    # shell returns once it has started the program.
+    link = "C:\\" + str((folder / "Cosmara XE settings.lnk").relative_to(prefix.drive)).replace("/", "\\")
+    opened = prefix.run("start", link)
+    assert opened.returncode == 0, opened.stdout + opened.stderr
+    window = driver.find("TForm3")
+    try:
+        assert window, "no settings dialog appeared"
+        driver.close(window["hwnd"])
+        assert driver.gone("TForm3"), "the settings dialog did not close"
+    finally:
+        for left in driver.windows():
+            if left["class"] == "TForm3":
+                driver.close(left["hwnd"])
+    assert prefix.msiexec("/x", MSI["x64"]) == 0
+    assert start_menu_folders(prefix) == []
+
+
 def damaged_header(data):
     return b"\0" * 512 + data[512:]
 

@@ -1,40 +1,33 @@
-"""scripts/release.sh: one folder with everything a user downloads, its checksums, and
-signatures where a certificate was given (a throwaway one here), none where not."""
+"""scripts/release.sh as a user runs it: in a fresh clone of the committed tree, with
+nothing built. One folder with everything a user downloads, its checksums, and signatures
+where a certificate was given (a throwaway one here), none where not. It replaces an
+earlier release in that folder and nothing else: a folder holding anything more, or a name
+that is no folder, is refused before anything is built, and left as it was."""
 import os
 import subprocess
+import time
 import zipfile
 
 import pytest
 
 from conftest import ROOT, VERSION, extract, sign_env, verify
 
-RELEASE = ROOT / "scripts/release.sh"
 WINDOWS = [f"Cosmara-XE-{VERSION}-{arch}.{kind}" for arch in ("x64", "x86") for kind in ("scr", "msi")]
 DEBS = [f"cosmara-xe_{VERSION}_{arch}.deb" for arch in ("amd64", "arm64")]
+WEB = f"Cosmara-XE-{VERSION}-web.zip"
+# The programs the Linux package holds.
+PROGRAMS = {"cosmara", "cosmara-wayland"}
 
 
-def release(folder, env):
-    result = subprocess.run(["bash", str(RELEASE), str(folder)], env=env, stdin=subprocess.DEVNULL,
-                            capture_output=True, text=True, timeout=1800)
-    assert result.returncode == 0, result.stderr[-3000:]
-    return sorted(p.name for p in folder.iterdir())
-
-
-def has_web_preset():
-    listing = subprocess.run(["cmake", "--list-presets"], cwd=ROOT, capture_output=True, text=True).stdout
-    return '"web"' in listing
-
-
-def check_folder(names, folder):
-    expected = WINDOWS + DEBS + ["RELEASE.txt", "SHA256SUMS"]
-    if has_web_preset():
-        expected.append(f"Cosmara-XE-{VERSION}-web.zip")
-        with zipfile.ZipFile(folder / f"Cosmara-XE-{VERSION}-web.zip") as web:
-            assert sorted(web.namelist()) == ["cosmara.ico", "cosmara.js", "cosmara.wasm", "index.html"]
-    assert names == sorted(expected)
-    sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=folder, capture_output=True, text=True)
-    assert sums.returncode == 0, sums.stdout + sums.stderr
-    assert len(sums.stdout.splitlines()) == len(expected) - 1
+@pytest.fixture(scope="module")
+def clone(tmp_path_factory):
+    """The committed tree as a fresh clone: what a user who clones and makes a release has."""
+    folder = tmp_path_factory.mktemp("clone") / "cosmara-xe"
+    head = subprocess.run(["git", "-C", str(ROOT), "rev-parse", "HEAD"], check=True, capture_output=True,
+                          text=True).stdout.strip()
+    subprocess.run(["git", "clone", "--quiet", "--no-checkout", str(ROOT), str(folder)], check=True, timeout=300)
+    subprocess.run(["git", "-C", str(folder), "checkout", "--quiet", "--detach", head], check=True, timeout=300)
+    return folder
 
 
 @pytest.fixture(scope="module")
@@ -42,10 +35,40 @@ def unsigned_env():
     return {k: v for k, v in os.environ.items() if not k.startswith("COSMARA_SIGN_")}
 
 
-def test_a_signed_release(certificate, tmp_path, unsigned_env):
-    env = sign_env(certificate)
+def release(clone, target, env, timeout=3600):
+    """release.sh of the clone, started from the folder above `target`, naming it."""
+    return subprocess.run(["bash", str(clone / "scripts/release.sh"), target.name], cwd=target.parent, env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=timeout)
+
+
+def check_folder(folder):
+    expected = sorted(WINDOWS + DEBS + [WEB, "RELEASE.txt", "SHA256SUMS"])
+    assert sorted(p.name for p in folder.iterdir()) == expected
+    with zipfile.ZipFile(folder / WEB) as web:
+        assert sorted(web.namelist()) == ["cosmara.ico", "cosmara.js", "cosmara.wasm", "index.html"]
+    sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=folder, capture_output=True, text=True)
+    assert sums.returncode == 0, sums.stdout + sums.stderr
+    assert len(sums.stdout.splitlines()) == len(expected) - 1
+    for deb in DEBS:
+        listing = subprocess.run(["dpkg-deb", "--contents", str(folder / deb)], check=True, capture_output=True,
+                                 text=True).stdout
+        programs = {line.split()[-1].rsplit("/", 1)[-1] for line in listing.splitlines() if line.startswith("-rwx")}
+        assert programs == PROGRAMS, f"{deb} holds the programs {programs}"
+
+
+def test_a_release_from_a_clean_clone(clone, certificate, tmp_path, unsigned_env, record_testsuite_property):
     folder = tmp_path / "release"
-    check_folder(release(folder, env), folder)
+    folder.mkdir()
+    # An earlier release of another version: replaced, not kept beside the new one.
+    for name in ("Cosmara-XE-0.9.0-x64.scr", "Cosmara-XE-0.9.0-x86.msi", "cosmara-xe_0.9.0_arm64.deb",
+                 "Cosmara-XE-0.9.0-web.zip", "RELEASE.txt", "SHA256SUMS"):
+        (folder / name).write_text("an earlier release")
+    started = time.monotonic()
+    made = release(clone, folder, sign_env(certificate))
+    # How long a user waits, in the report (never a condition of the test).
+    record_testsuite_property("release_seconds_from_a_clean_clone", round(time.monotonic() - started))
+    assert made.returncode == 0, made.stderr[-3000:]
+    check_folder(folder)
     for name in WINDOWS:
         assert verify(folder / name, certificate), f"{name} is not signed"
     for arch in ("x64", "x86"):
@@ -54,17 +77,50 @@ def test_a_signed_release(certificate, tmp_path, unsigned_env):
     assert "NOT signed" not in (folder / "RELEASE.txt").read_text()
 
     # Made again without a certificate, over the signed one: nothing signed, and it says so.
-    check_folder(release(folder, unsigned_env), folder)
+    made = release(clone, folder, unsigned_env)
+    assert made.returncode == 0, made.stderr[-3000:]
+    check_folder(folder)
     for name in WINDOWS:
         assert not verify(folder / name, certificate), f"{name} is signed"
     assert "NOT signed" in (folder / "RELEASE.txt").read_text()
 
 
-def test_a_folder_of_something_else_is_left_alone(tmp_path, unsigned_env):
-    folder = tmp_path / "mine"
+def download_folder(tmp_path):
+    """A download folder with someone else's checksum file."""
+    folder = tmp_path / "dl"
     folder.mkdir()
-    (folder / "notes.txt").write_text("mine")
-    result = subprocess.run(["bash", str(RELEASE), str(folder)], env=unsigned_env, stdin=subprocess.DEVNULL,
-                            capture_output=True, text=True, timeout=60)
-    assert result.returncode != 0
-    assert sorted(p.name for p in folder.iterdir()) == ["notes.txt"]
+    for name in ("SHA256SUMS", "debian-12.iso", "thesis.odt"):
+        (folder / name).write_text(f"not ours: {name}")
+    return folder
+
+
+def a_file(tmp_path):
+    path = tmp_path / "notes.txt"
+    path.write_text("mine")
+    return path
+
+
+def a_folder_in_a_release(tmp_path):
+    """A folder among an earlier release's files, named as one of them."""
+    folder = tmp_path / "release"
+    (folder / f"Cosmara-XE-{VERSION}-x64.scr").mkdir(parents=True)
+    (folder / "SHA256SUMS").write_text("")
+    return folder
+
+
+@pytest.mark.parametrize("target, said", [(download_folder, "holds files that are not of a release"),
+                                          (a_file, "is not a folder"),
+                                          (a_folder_in_a_release, "holds files that are not of a release")],
+                         ids=["download-folder", "a-file", "a-folder-among-a-release"])
+def test_anything_but_a_release_is_refused_and_left_alone(clone, tmp_path, unsigned_env, target, said):
+    path = target(tmp_path)
+    before = sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*"))
+    files = {p: p.read_bytes() for p in tmp_path.rglob("*") if p.is_file()}
+    refused = release(clone, path, unsigned_env, timeout=120)
+    assert refused.returncode == 2
+    # One line, before anything is built (each build step says so first).
+    assert refused.stdout == ""
+    (line,) = refused.stderr.splitlines()
+    assert line.startswith(f"release.sh: {path} ") and said in line, line
+    assert sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*")) == before
+    assert all(p.read_bytes() == data for p, data in files.items())

@@ -10,6 +10,7 @@ COSMARA_TIMEOUT_SCALE (default 1), so a slow machine lengthens all of them at on
 """
 import json
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -41,6 +42,20 @@ def seconds(value):
 # Generous, because the machine may be busy building; nothing waits this long when
 # the program behaves.
 TIMEOUT = seconds(20)
+
+
+def keep_tmp_paths_in_build(config, name):
+    """pytest's own folders for tmp_path go under build/<name>, not into the temporary
+    folder, where pytest keeps the last three runs' for good."""
+    if not config.option.basetemp:
+        config.option.basetemp = str(ROOT / "build" / name)
+
+
+def remove_tmp_paths(session):
+    """Removes pytest's folders for tmp_path when they are under build/."""
+    basetemp = session.config.option.basetemp
+    if basetemp and Path(basetemp).resolve().is_relative_to(ROOT / "build"):
+        shutil.rmtree(basetemp, ignore_errors=True)
 
 
 def wait_until(condition, what, timeout=TIMEOUT):

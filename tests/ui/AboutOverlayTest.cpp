@@ -17,13 +17,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        wchar_t temp[MAX_PATH];
-        ASSERT_TRUE(GetTempPathW(MAX_PATH, temp));
-        FDirectory = std::wstring(temp) + L"cosmara-about-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(FDirectory.c_str(), nullptr);
-        GetCurrentDirectoryW(MAX_PATH, temp);
-        FSavedDirectory = temp;
-        ASSERT_TRUE(SetCurrentDirectoryW(FDirectory.c_str()));
+        ASSERT_TRUE(FDirectory.Entered());
         // Colour and rotation on, 200 stars: few enough that the field erases
         // what it painted rather than clearing the picture, unless told that
         // something else drew on it.
@@ -38,14 +32,11 @@ protected:
         App.reset();
         Form3 = nullptr;
         DeleteFileW(L"Cosmara.ini");
-        SetCurrentDirectoryW(FSavedDirectory.c_str());
-        RemoveDirectoryW(FDirectory.c_str());
         UiTest::TearDown();
     }
 
 private:
-    std::wstring FDirectory;
-    std::wstring FSavedDirectory;
+    TTestDirectory FDirectory{L"cosmara-about-"};
 };
 
 TEST_F(AboutOverlayTest, EveryFrameUnderTheAboutTextIsAFreshClearAndPaint)

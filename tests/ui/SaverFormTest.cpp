@@ -3,14 +3,13 @@
 // window per monitor, and a picture that cannot be made; the layout against
 // a monitor change inside an error box, windows that are closed or cannot be
 // made, and failures the system refuses or that come up inside its callbacks.
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "FailingAllocations.h"
 #include "UiTest.h"
 #include "forms/CosmaraU1.h"
 #include "forms/MonitorLayout.h"
@@ -458,7 +457,9 @@ TEST_F(SaverTest, AMonitorChangeWhileAnErrorBoxIsOpenIsLaidOutOnceAfterIt)
             SendMessageW(failing, WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 30000));
         ASSERT_TRUE(watcher.Finish());
         EXPECT_NE(watcher.Seen().Text.find(L"40000 x 30000"), std::wstring::npos);
-        if (!c.FromLayout) EXPECT_TRUE(failingAliveInBox) << "closed under its own handler";
+        if (!c.FromLayout) {
+            EXPECT_TRUE(failingAliveInBox) << "closed under its own handler";
+        }
 
         EXPECT_TRUE(PumpUntil([&] { return Form1->Others.empty(); }, 2000)) << "the change was never laid out";
         EXPECT_EQ(SaverWindows().size(), 1u);
@@ -549,26 +550,6 @@ TEST_F(SaverTest, AMoveTheSystemRefusesNamesItsCallAndReason)
         EXPECT_EQ(error.ErrorCode(), unsigned(ERROR_INVALID_WINDOW_HANDLE));
     }
 }
-
-} // namespace
-
-// Allocations fail on demand, to show where a failure goes: armed only around
-// the call a test looks at.
-std::atomic<int> FailingAllocations{0};
-
-void* operator new(size_t size)
-{
-    if (FailingAllocations > 0) {
-        --FailingAllocations;
-        throw std::bad_alloc();
-    }
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-
-namespace {
 
 // The monitor list is filled inside the system's enumeration, which no
 // exception may cross: a failure there reaches the caller after the system

@@ -53,6 +53,24 @@ bool UiTest::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
     return true;
 }
 
+TTestDirectory::TTestDirectory(const std::wstring& prefix)
+{
+    wchar_t path[MAX_PATH];
+    if (!GetTempPathW(MAX_PATH, path)) return;
+    FDirectory = std::wstring(path) + prefix + std::to_wstring(GetCurrentProcessId());
+    (void)CreateDirectoryW(FDirectory.c_str(), nullptr); // it may be left from a run that crashed
+    if (!GetCurrentDirectoryW(MAX_PATH, path)) return;
+    FSaved = path;
+    FEntered = SetCurrentDirectoryW(FDirectory.c_str()) != FALSE;
+}
+
+TTestDirectory::~TTestDirectory()
+{
+    if (!FEntered) return;
+    (void)SetCurrentDirectoryW(FSaved.c_str());
+    (void)RemoveDirectoryW(FDirectory.c_str());
+}
+
 void UiTest::PumpFor(DWORD milliseconds)
 {
     PumpUntil([] { return false; }, milliseconds);

@@ -68,6 +68,24 @@ protected:
     bool QuitSeen = false;
 };
 
+// An empty folder of the test's own as the current directory while it
+// lives, where the forms look for their settings file; the directory before
+// comes back after. The test removes what it wrote there.
+class TTestDirectory {
+public:
+    explicit TTestDirectory(const std::wstring& prefix);
+    ~TTestDirectory();
+    TTestDirectory(const TTestDirectory&) = delete;
+    TTestDirectory& operator=(const TTestDirectory&) = delete;
+    // Whether it became the current directory.
+    bool Entered() const { return FEntered; }
+
+private:
+    std::wstring FDirectory;
+    std::wstring FSaved;
+    bool FEntered = false;
+};
+
 // What a message box looked like.
 struct TBoxSeen {
     std::wstring Caption;

@@ -25,6 +25,21 @@ TEST(NormalisedPath, FollowsWindowsRules)
         {L"C:\\Windows\\System32. . .", L"C:\\Windows\\System32"}, // trailing dots and blanks
         {L"\\\\?\\C:\\Windows\\System32\\", L"C:\\Windows\\System32"},
         {L"\\\\?\\UNC\\server\\share\\dir\\", L"\\\\server\\share\\dir"},
+        {L"\\\\?\\unc\\srv\\sh\\Windows", L"\\\\srv\\sh\\Windows"}, // "UNC" in any case
+        {L"\\\\?\\UNC\\srv\\sh\\", L"\\\\srv\\sh\\"},
+        // "\\?\" hands the rest over untouched: its steps, dots and slashes stay.
+        {L"\\\\?\\C:\\Windows\\System32\\..", L"C:\\Windows\\System32\\.."},
+        {L"\\\\?\\C:\\Windows\\.\\System32", L"C:\\Windows\\.\\System32"},
+        {L"\\\\?\\C:\\Windows\\System32.", L"C:\\Windows\\System32."},
+        {L"\\\\?\\C:\\Windows/System32", L"C:\\Windows/System32"},
+        {L"\\\\?\\C:\\", L"C:\\"},
+        // A device path is read as any other; a drive or a share as the device
+        // is that drive or share.
+        {L"\\\\.\\UNC\\srv\\sh\\Windows", L"\\\\srv\\sh\\Windows"},
+        {L"\\\\.\\unc\\srv\\sh\\dir\\..", L"\\\\srv\\sh\\"},
+        {L"\\\\.\\C:\\Windows\\Temp\\..\\System32.\\", L"C:\\Windows\\System32"},
+        {L"//?/C:/Windows/System32", L"C:\\Windows\\System32"},
+        {L"\\\\.\\pipe\\x\\.\\y", L"\\\\.\\pipe\\x\\y"},
         {L"\\\\server\\share\\dir\\..\\..", L"\\\\server\\share\\"}, // the share is the root
         {L"C:\\", L"C:\\"},
         {L"C:/", L"C:\\"},
@@ -47,6 +62,11 @@ TEST(SamePath, ComparesAsWindowsDoes)
         {L"c:/windows/syswow64/", L"C:\\Windows\\SysWOW64", true},
         {L"C:\\Windows\\System32\\..\\SysWOW64", L"C:\\Windows\\SysWOW64", true},
         {L"\\\\?\\C:\\Windows", L"C:\\Windows\\", true},
+        {L"\\\\?\\unc\\srv\\sh\\Windows", L"\\\\srv\\sh\\windows", true},
+        {L"\\\\.\\UNC\\srv\\sh\\Windows", L"\\\\?\\UNC\\srv\\sh\\Windows", true},
+        {L"//?/C:/Windows/System32", L"C:\\Windows\\System32", true},
+        {L"\\\\?\\C:\\Windows\\System32\\..", L"C:\\Windows", false},
+        {L"\\\\?\\C:\\Windows.", L"C:\\Windows", false},
         {L"C:\\Windows\\\u00C4", L"C:\\WINDOWS\\\u00E4", true},
         {L"C:\\Windows\\System32\\drivers", L"C:\\Windows\\System32", false},
         {L"C:\\Windows\\System", L"C:\\Windows\\System32", false},

@@ -27,6 +27,19 @@ def site():
         yield url
 
 
+@pytest.fixture(scope="session")
+def test_site():
+    if not (webbed.TEST_SITE / "digest.html").exists():
+        pytest.skip(f"no test module built in {webbed.TEST_SITE} (cmake --build --preset web)")
+    with webbed.serve(webbed.TEST_SITE) as url:
+        yield url
+
+
+@pytest.fixture(scope="session")
+def rules():
+    return webbed.saver_rules()
+
+
 @pytest.fixture
 def browser():
     driver = webbed.chromium()

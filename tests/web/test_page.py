@@ -11,29 +11,35 @@ from selenium.webdriver.common.by import By
 import webbed
 from webbed import wait_for
 
+# The module's picture as it is now, read from the module's memory.
+PICTURE = """
+const pixels = Module._cosmara_pixels(), [w, h] = window.cosmara.size;
+const picture = pixels ? new Uint8Array(HEAPU8.buffer, pixels, w * h * 4) : null;
+"""
+
 # Lit pixels of the canvas as read back: how many, whether every one is pure
-# white, their centroid and bounding box, and whether the canvas holds
-# exactly the module's picture.
-CANVAS_STATS = """
+# white, their centroid and bounding box, whether the canvas holds exactly
+# the module's picture, and whether every pixel of that is opaque.
+CANVAS_STATS = PICTURE + """
 const canvas = document.getElementById('sky');
-const w = canvas.width, h = canvas.height;
 const data = canvas.getContext('2d').getImageData(0, 0, w, h).data;
-const mine = window.cosmara.picture();
-let lit = 0, white = true, sx = 0, sy = 0, single = 0;
-let left = w, top = h, right = -1, bottom = -1, same = !!mine;
+const mine = picture;
+let lit = 0, white = true, sx = 0, sy = 0, single = 0, opaque = !!mine;
+let left = w, top = h, right = -1, bottom = -1, same = !!mine && canvas.width === w && canvas.height === h;
 const dark = (x, y) => x < 0 || y < 0 || x >= w || y >= h ||
   (data[(y * w + x) * 4] | data[(y * w + x) * 4 + 1] | data[(y * w + x) * 4 + 2]) === 0;
 for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) {
   const i = (y * w + x) * 4;
-  if (same && (data[i] !== mine.data[i] || data[i + 1] !== mine.data[i + 1] ||
-               data[i + 2] !== mine.data[i + 2] || data[i + 3] !== mine.data[i + 3])) same = false;
+  if (same && (data[i] !== mine[i] || data[i + 1] !== mine[i + 1] ||
+               data[i + 2] !== mine[i + 2] || data[i + 3] !== mine[i + 3])) same = false;
+  if (mine && mine[i + 3] !== 255) opaque = false;
   if (!(data[i] | data[i + 1] | data[i + 2])) continue;
   lit++; sx += x; sy += y;
   if (data[i] !== 255 || data[i + 1] !== 255 || data[i + 2] !== 255 || data[i + 3] !== 255) white = false;
   if (dark(x - 1, y) && dark(x + 1, y) && dark(x, y - 1) && dark(x, y + 1)) single++;
   left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
 }
-return {w, h, lit, white, single, same, cx: lit ? sx / lit : null, cy: lit ? sy / lit : null,
+return {w, h, lit, white, single, same, opaque, cx: lit ? sx / lit : null, cy: lit ? sy / lit : null,
         box: [left, top, right, bottom], frames: window.cosmara.frames};
 """
 
@@ -75,9 +81,10 @@ def test_stars_appear_and_move_and_the_canvas_is_the_modules_picture(site, brows
     assert later["same"]
     assert later["lit"] > 500
     # Different frames give different pictures: the stars moved.
-    before = browser.execute_script("return Array.from(window.cosmara.picture().data.subarray(0, 4 * 800 * 100))")
+    top_rows = PICTURE + "return Array.from(picture.subarray(0, 4 * w * 100))"
+    before = browser.execute_script(top_rows)
     wait_frames(browser, 2)
-    after = browser.execute_script("return Array.from(window.cosmara.picture().data.subarray(0, 4 * 800 * 100))")
+    after = browser.execute_script(top_rows)
     assert before != after
 
 
@@ -109,21 +116,66 @@ def test_colour_mode_lights_coloured_pixels(site, browser):
     assert not stats(browser)["white"]
 
 
-@pytest.mark.parametrize("query, sentence", [
-    ("?stars=2000000&color=0", "Cannot show 2000000 stars: the number must be from 0 to 1000000."),
-    ("?stars=abc&color=0", "Cannot show abc stars: the number must be from 0 to 1000000."),
-    ("?stars=-1&color=0", "Cannot show -1 stars: the number must be from 0 to 1000000."),
-    ("?stars=%C3%B1&color=0", "Cannot show \u00f1 stars: the number must be from 0 to 1000000."),
-])
-def test_a_count_the_page_cannot_show_is_said_once_and_the_default_taken(site, browser, query, sentence):
-    load(browser, site, query)
-    wait_frames(browser, 10)
-    assert messages(browser) == [sentence]
-    assert browser.find_element(By.ID, "message").text == sentence
-    # The default count, the flag that was good.
-    assert browser.find_element(By.ID, "stars").get_attribute("value") == "5000"
+def cannot_show(rules, written):
+    return f"Cannot show {written} stars: the number must be from {rules['MinStars']} to {rules['MaxStars']}."
+
+
+# A count in the address as written there, and the count the page takes, or
+# None and the text as its sentence shows it: the module reads the whole
+# text, as every edition does.
+COUNTS = [
+    ("0" * 600 + "700", 700, None),
+    ("0" * 600 + "5000", 5000, None),
+    ("0", 0, None),
+    ("2000000", None, "2000000"),
+    ("1000001", None, "1000001"),
+    ("abc", None, "abc"),
+    ("-1", None, "-1"),
+    ("%2B5", None, "+5"),
+    ("5%20", None, "5 "),
+    ("1e3", None, "1e3"),
+    ("%C3%B1", None, "\u00f1"),
+    # A zero byte ends nothing: the rest is read, and shown as its picture.
+    ("5%00x", None, "5\u2400x"),
+    ("5%0A", None, "5\u240a"),
+]
+
+
+def test_a_count_is_taken_whole_or_refused_with_the_savers_sentence(site, browser, rules):
+    # One browser for the whole table: a refused count takes the default
+    # whatever the browser remembers.
+    wrong = []
+    for written, count, shown in COUNTS:
+        load(browser, site, f"?stars={written}&color=0")
+        said = messages(browser)
+        slider_text = browser.find_element(By.ID, "stars-value").text
+        if count is not None:
+            want = ([], str(count), f"stars={count}&")
+        else:
+            want = ([cannot_show(rules, shown)], str(rules["DefaultStarCount"]), f"stars={rules['DefaultStarCount']}&")
+            if browser.find_element(By.ID, "message").text != want[0][0]:
+                wrong.append((written, "shown", browser.find_element(By.ID, "message").text))
+        if (said, slider_text) != want[:2] or want[2] not in browser.current_url:
+            wrong.append((written, said, slider_text, browser.current_url))
+    assert wrong == []
+    # The flag beside the refused counts was taken.
     assert stats(browser)["white"]
-    assert "stars=5000" in browser.current_url
+
+
+def test_a_bad_value_in_the_address_takes_the_default_not_the_remembered_one(site, browser, rules):
+    load(browser, site, "?stars=300&color=0&rotate=0&lang=fr")
+    # Remembered now; the address asks for values the page cannot honour,
+    # except rotate=0, which is good and wins as ever.
+    load(browser, site, "?stars=abc&color=2&rotate=0&lang=xx")
+    assert messages(browser) == [
+        cannot_show(rules, "abc")[:-1] + '. The color setting "2" must be 0 or 1. '
+        'The language "xx" must be one of en, gl, es, fr, de, it, pt.']
+    assert browser.find_element(By.ID, "stars-value").text == str(rules["DefaultStarCount"])
+    assert browser.find_element(By.ID, "color").is_selected() is rules["DefaultColored"]
+    assert browser.find_element(By.ID, "rotate").is_selected() is False
+    assert browser.find_element(By.ID, "about-title").text == "About Cosmara XE"
+    assert (f"stars={rules['DefaultStarCount']}&color={int(rules['DefaultColored'])}&rotate=0&lang=en"
+            in browser.current_url)
 
 
 def test_settings_are_remembered_and_the_address_wins(site, browser):
@@ -162,8 +214,8 @@ def assert_left(browser):
     assert browser.execute_script("return getComputedStyle(document.getElementById('sky')).cursor") != "none"
 
 
-@pytest.mark.parametrize("how", ["key", "click", "touch", "eleventh move"])
-def test_full_screen_from_the_button_ends_as_the_saver_does(site, browser, how):
+@pytest.mark.parametrize("how", ["key", "click", "touch", "the last move"])
+def test_full_screen_from_the_button_ends_as_the_saver_does(site, browser, rules, how):
     load(browser, site)
     assert state(browser, "wakeLockHeld") is False
     enter_from_button(browser)
@@ -178,11 +230,11 @@ def test_full_screen_from_the_button_ends_as_the_saver_does(site, browser, how):
     else:
         ActionChains(browser).move_to_element_with_offset(canvas, 0, 0).perform()
         moved = 1
-        while moved < 10:
+        while moved < rules["MovesThatEnd"] - 1:
             ActionChains(browser).move_by_offset(3, 2).perform()
             moved += 1
         time.sleep(0.3)
-        assert fullscreen(browser), "ten moves do not end it"
+        assert fullscreen(browser), "one move fewer ends nothing"
         assert state(browser, "wakeLockHeld")
         ActionChains(browser).move_by_offset(3, 2).perform()
     assert_left(browser)
@@ -245,6 +297,51 @@ def test_a_resize_keeps_the_field_centred_and_sharp_at_a_ratio_of_two(site):
         browser.quit()
 
 
+# The page's frames held back: while frameGate.held, requestAnimationFrame's
+# callbacks wait until frameGate.step() lets them run.
+FRAME_GATE = """
+(() => {
+  const ask = window.requestAnimationFrame.bind(window);
+  const gate = window.frameGate = { held: false, waiting: [] };
+  window.requestAnimationFrame = callback => {
+    if (!gate.held) return ask(callback);
+    gate.waiting.push(callback);
+    return 0;
+  };
+  gate.step = () => gate.waiting.splice(0).forEach(callback => ask(callback));
+})();
+"""
+
+
+def view(browser, width, height):
+    browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                            {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+    wait_for(lambda: state(browser, "size") == [width, height], what=f"a canvas of {width} x {height}")
+
+
+def test_after_a_resize_and_back_the_next_frame_is_cleared_whole(site, browser):
+    # Size A, frames; B, then A again before the next frame: the module frees
+    # and makes the picture at each, and its allocator hands A's memory back.
+    browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_GATE})
+    browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                            {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
+    load(browser, site, "?stars=400&color=0&rotate=0")
+    wait_frames(browser, 5)
+    browser.execute_script("window.frameGate.held = true")
+    time.sleep(0.3)  # a frame already asked for
+    drawn = frames(browser)
+    view(browser, 500, 360)
+    view(browser, 640, 480)
+    assert frames(browser) == drawn, "no frame between the resizes"
+    browser.execute_script("window.frameGate.step()")
+    wait_for(lambda: frames(browser) == drawn + 1, what="the frame after the resizes")
+    assert state(browser, "lastRects") == -1, "the frame after a resize changes the whole picture"
+    # Clear, then paint: every pixel opaque, and nothing lit but white stars.
+    s = stats(browser)
+    assert s["same"] and s["opaque"] and s["white"], s
+    assert 0 < s["lit"] <= 400 * 4 * 16 * 16, s
+
+
 def screenshot_pixels(browser):
     """The screenshot's pixels as RGB bytes, width and height (ImageMagick)."""
     png = browser.get_screenshot_as_png()
@@ -303,8 +400,13 @@ def test_the_flag_buttons_change_the_about_language(site, browser):
         assert button.get_attribute("aria-checked") == "true"
         assert f"lang={code}" in browser.current_url
         # Each button shows its flag, drawn by the script that draws the dialog's.
-        width = browser.execute_script("return arguments[0].querySelector('img').naturalWidth", button)
-        assert width == 28
+        # Shown at the dialog's size, drawn at three times it: sharp at up to
+        # three device pixels to a CSS pixel.
+        shown, drawn = browser.execute_script(
+            "const img = arguments[0].querySelector('img');"
+            "return [[img.width, img.height], [img.naturalWidth, img.naturalHeight]]", button)
+        assert shown[0] == 28 and shown[1] in (17, 18)
+        assert drawn == [3 * shown[0], 3 * shown[1]]
     assert browser.find_element(By.ID, "maker").text.startswith("Cosmara Workshop")
     assert browser.find_element(By.ID, "contact").text == "cosmara@example.com"
 
@@ -317,12 +419,12 @@ def test_the_panel_hides_and_comes_back(site, browser):
     assert browser.find_element(By.ID, "panel").is_displayed()
 
 
-def test_frames_come_no_faster_than_every_40_ms_and_stop_in_a_hidden_tab(site, browser):
+def test_frames_come_no_faster_than_the_frame_period_and_stop_in_a_hidden_tab(site, browser, rules):
     load(browser, site)
     start_frames, start_ms = browser.execute_script("return [window.cosmara.frames, performance.now()]")
     time.sleep(2)
     end_frames, end_ms = browser.execute_script("return [window.cosmara.frames, performance.now()]")
-    assert 0 < end_frames - start_frames <= (end_ms - start_ms) / 40 + 1
+    assert 0 < end_frames - start_frames <= (end_ms - start_ms) / rules["FramePeriodMilliseconds"] + 1
     page = browser.current_window_handle
     browser.switch_to.new_window("tab")
     browser.get(site + "?stars=10")
@@ -337,7 +439,7 @@ def test_frames_come_no_faster_than_every_40_ms_and_stop_in_a_hidden_tab(site, b
 
 def native_digests(width, height, stars, rotating, count):
     tool = os.environ.get("COSMARA_FRAME_DIGEST",
-                          str(webbed.ROOT / "build" / "native" / "web" / "cosmara_frame_digest"))
+                          str(webbed.ROOT / "build" / "native" / "tests" / "web" / "cosmara_frame_digest"))
     if not os.path.exists(tool):
         pytest.skip(f"no native build of the frame comparison: {tool} (cmake --build --preset native)")
     out = subprocess.run([tool, str(width), str(height), str(stars), str(rotating), str(count)],
@@ -347,12 +449,14 @@ def native_digests(width, height, stars, rotating, count):
 
 @pytest.mark.parametrize("width, height, stars, rotating", [(640, 480, 1000, 1), (640, 480, 1000, 0),
                                                             (1280, 720, 5000, 1)])
-def test_white_frames_match_the_native_builds(site, browser, width, height, stars, rotating):
+def test_white_frames_match_the_native_builds(test_site, browser, width, height, stars, rotating):
     count = 300
     want = native_digests(width, height, stars, rotating, count)
-    load(browser, site, "?stars=10")
-    got = browser.execute_script("return window.cosmara.whiteDigests(...arguments)", width, height, stars,
-                                 rotating, count)
+    # The test build's own module, on a page of its own (tests/web/digest.html).
+    browser.get(test_site + "digest.html")
+    wait_for(lambda: browser.execute_script("return typeof window.whiteDigests === 'function'"),
+             what="the frame comparison's module")
+    got = browser.execute_script("return window.whiteDigests(...arguments)", width, height, stars, rotating, count)
     assert len(got) == count
     first = next((i for i in range(count) if got[i] != want[i]), None)
     assert first is None, f"frame {first} differs between the WebAssembly and the native build"

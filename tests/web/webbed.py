@@ -4,6 +4,7 @@ import contextlib
 import functools
 import http.server
 import os
+import re
 import sys
 import threading
 import time
@@ -14,6 +15,20 @@ from selenium.webdriver.chrome.service import Service
 
 ROOT = Path(__file__).resolve().parents[2]
 SITE = Path(os.environ.get("COSMARA_WEB_SITE", ROOT / "build" / "web" / "site"))
+# What only the tests load: the frame comparison's own module and page.
+TEST_SITE = Path(os.environ.get("COSMARA_WEB_TEST_SITE", ROOT / "build" / "web" / "test-site"))
+
+
+def saver_rules():
+    """The constants of engine/SaverRules.h by name, their values worked out as
+    written there: the rule book every edition is held to."""
+    text = (ROOT / "engine" / "SaverRules.h").read_text()
+    rules = {}
+    for name, value in re.findall(r"constexpr\s+[\w:]+\s+(\w+)\s*=\s*([^;]+);", text):
+        if not re.fullmatch(r"[\w\s*+-]+", value):
+            raise ValueError(f"engine/SaverRules.h: {name} = {value} is not a plain constant")
+        rules[name] = eval(value.replace("true", "True").replace("false", "False"), {}, dict(rules))
+    return rules
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):

@@ -12,6 +12,7 @@
 #include "ManualPage.h"
 
 #include "TestDir.h"
+#include "engine/SaverRules.h"
 #include "engine/TCosmara.h"
 #include "graphics/Image.h"
 #include "x11/Options.h"
@@ -30,17 +31,21 @@ struct Accepted {
     bool Help;
 };
 
-const TTarget Own = TTarget::OwnWindow, Root = TTarget::Root, Id = TTarget::WindowId;
+const TTarget Own = TTarget::OwnWindow, Root = TTarget::Root;
 
 const Accepted kAccepted[] = {
     {{}, Own, 0, 40000, 5000, true, true, false, true, false},
     {{"--root"}, Root, 0, 40000, 5000, true, true, false, true, false},
     {{"-root"}, Root, 0, 40000, 5000, true, true, false, true, false},
     {{"--root", "--window"}, Own, 0, 40000, 5000, true, true, false, true, false},
-    {{"--window-id", "0x2a00007"}, Id, 0x2a00007, 40000, 5000, true, true, false, true, false},
-    {{"-window-id", "0X1F"}, Id, 31, 40000, 5000, true, true, false, true, false},
-    {{"--window-id=4194311"}, Id, 4194311, 40000, 5000, true, true, false, true, false},
-    {{"--window-id", "0xffffffff"}, Id, 0xffffffffUL, 40000, 5000, true, true, false, true, false},
+    {{"--window-id", "0x2a00007"}, Own, 0x2a00007, 40000, 5000, true, true, false, true, false},
+    {{"-window-id", "0X1F"}, Own, 31, 40000, 5000, true, true, false, true, false},
+    {{"--window-id=4194311"}, Own, 4194311, 40000, 5000, true, true, false, true, false},
+    {{"--window-id", "0xffffffff"}, Own, 0xffffffffUL, 40000, 5000, true, true, false, true, false},
+    // The window id is kept beside --root or --window in any order: the
+    // driver draws in that window whatever they say.
+    {{"--window-id", "9", "--root"}, Root, 9, 40000, 5000, true, true, false, true, false},
+    {{"--root", "--window-id", "9", "--window"}, Own, 9, 40000, 5000, true, true, false, true, false},
     {{"--delay", "0"}, Own, 0, 0, 5000, true, true, false, true, false},
     {{"-delay", "10000000"}, Own, 0, 10000000, 5000, true, true, false, true, false},
     {{"--delay=20000", "-stars=10"}, Own, 0, 20000, 10, true, true, false, true, false},
@@ -85,9 +90,7 @@ TEST(Options, AcceptedCommandLines)
         SCOPED_TRACE(Joined(c.Args));
         const TX11Options o = ParseX11Options(c.Args);
         EXPECT_EQ(o.Target, c.Target);
-        if (c.Target == TTarget::WindowId) {
-            EXPECT_EQ(o.WindowId, c.WindowId);
-        }
+        EXPECT_EQ(o.WindowId, c.WindowId);
         EXPECT_EQ(o.DelayMicroseconds, c.Delay);
         EXPECT_EQ(o.Settings.StarCount, c.Stars);
         EXPECT_EQ(o.Settings.Colored, c.Colored);
@@ -125,9 +128,14 @@ TEST(Options, RefusedCommandLinesSayWhyInOneLine)
         {{"--delay", ""}, "delay \"\" must be a number of microseconds from 0 to 10000000"},
         {{"--delay", "0x10"}, "delay \"0x10\" must be a number of microseconds from 0 to 10000000"},
         {{"--delay", " 5"}, "delay \" 5\" must be a number of microseconds from 0 to 10000000"},
-        {{"--stars", "12abc"}, "stars \"12abc\" is not a number"},
-        {{"--stars", "99999999999999999999"}, "stars \"99999999999999999999\" is not a number"},
-        {{"--stars", "+5"}, "stars \"+5\" is not a number"},
+        // A count is read as the saver reads one: what is no count at all
+        // gets the saver's sentence too.
+        {{"--stars", "12abc"}, "Cannot show 12abc stars: the number must be from 0 to 1000000"},
+        {{"--stars", "99999999999999999999"},
+         "Cannot show 99999999999999999999 stars: the number must be from 0 to 1000000"},
+        {{"--stars", "+5"}, "Cannot show +5 stars: the number must be from 0 to 1000000"},
+        {{"--stars", "0x10"}, "Cannot show 0x10 stars: the number must be from 0 to 1000000"},
+        {{"--stars", " 5"}, "Cannot show  5 stars: the number must be from 0 to 1000000"},
         {{"--stars", "1000001"}, "Cannot show 1000001 stars: the number must be from 0 to 1000000"},
         {{"--stars=-1"}, "Cannot show -1 stars: the number must be from 0 to 1000000"},
         {{"--stars", "4294967296"}, "Cannot show 4294967296 stars: the number must be from 0 to 1000000"},
@@ -137,7 +145,7 @@ TEST(Options, RefusedCommandLinesSayWhyInOneLine)
         {{"--window-id", "-5"}, "window id \"-5\" is not a window number"},
         {{"--window-id", "0x100000000"}, "window id \"0x100000000\" is not a window number"},
         // A later good option does not excuse an earlier bad one.
-        {{"--stars", "x", "--help"}, "stars \"x\" is not a number"},
+        {{"--stars", "x", "--help"}, "Cannot show x stars: the number must be from 0 to 1000000"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(Joined(c.Args));
@@ -366,4 +374,55 @@ TEST(OptionTable, SettingsProgramOffersExactlyTheTablesControls)
 TEST(OptionTable, ManualPageDescribesExactlyTheTablesOptions)
 {
     ExpectPageDescribesExactly(SourceFile("x11/cosmara.6x"), X11OptionTable());
+}
+
+// What the user sees of the saver's rules on X11 (the settings program's
+// sliders and boxes, the usage, the manual page) says what
+// engine/SaverRules.h says: held to the header itself, not to the table, so
+// a table that drifted from the rules shows here too.
+TEST(SaverRules, TheOptionFileTheUsageAndTheManualPageStateTheSaversRules)
+{
+    auto xml = SettingsControls(SourceFile("x11/cosmara.xml"));
+    EXPECT_EQ(xml["stars"]["low"], std::to_string(SliderMinStars));
+    EXPECT_EQ(xml["stars"]["high"], std::to_string(SliderMaxStars));
+    EXPECT_EQ(xml["stars"]["default"], std::to_string(DefaultStarCount));
+    EXPECT_EQ(xml["delay"]["default"], std::to_string(FramePeriodMicroseconds));
+    // A box that is on by default is cleared to send its "no-" form.
+    EXPECT_EQ(xml["color"].count("arg-unset"), size_t(DefaultColored));
+    EXPECT_EQ(xml["rotate"].count("arg-unset"), size_t(DefaultRotating));
+
+    const std::string usage = X11UsageText();
+    const auto usageLine = [&usage](const std::string& start) {
+        const size_t at = usage.find(start);
+        return at == std::string::npos ? std::string() : usage.substr(at, usage.find('\n', at) - at);
+    };
+    const std::string range = std::to_string(MinStars) + " to " + std::to_string(MaxStars);
+    EXPECT_NE(usageLine("  --stars N").find(range + " (default " + std::to_string(DefaultStarCount) + ")"),
+              std::string::npos);
+    EXPECT_NE(usageLine("  --delay US").find("(default " + std::to_string(FramePeriodMicroseconds) + ")"),
+              std::string::npos);
+    EXPECT_NE(usageLine("  --color").find(DefaultColored ? "(default on)" : "(default off)"), std::string::npos);
+    EXPECT_NE(usageLine("  --rotate").find(DefaultRotating ? "(default on)" : "(default off)"), std::string::npos);
+
+    const auto page = DescribedOptions(SourceFile("x11/cosmara.6x"));
+    const auto paragraph = [&page](const std::string& heading) {
+        const auto found = page.find(heading);
+        EXPECT_NE(found, page.end()) << heading;
+        return found == page.end() ? std::string() : found->second;
+    };
+    const std::string stars = paragraph("--stars");
+    EXPECT_NE(stars.find("from " + range + "."), std::string::npos) << stars;
+    EXPECT_NE(stars.find("Default: " + std::to_string(DefaultStarCount) + "."), std::string::npos) << stars;
+    EXPECT_NE(stars.find("offers " + std::to_string(SliderMinStars) + " to " + std::to_string(SliderMaxStars)),
+              std::string::npos)
+        << stars;
+    const std::string delay = paragraph("--delay");
+    EXPECT_NE(delay.find("Default: " + std::to_string(FramePeriodMicroseconds) + " (" +
+                         std::to_string(1000 / FramePeriodMilliseconds) + " frames a second)"),
+              std::string::npos)
+        << delay;
+    EXPECT_NE(paragraph("--color | --no-color").find(DefaultColored ? "Default: on." : "Default: off."),
+              std::string::npos);
+    EXPECT_NE(paragraph("--rotate | --no-rotate").find(DefaultRotating ? "Default: on." : "Default: off."),
+              std::string::npos);
 }

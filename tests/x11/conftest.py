@@ -14,7 +14,8 @@ from pathlib import Path
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from hack_support import ROOT, Hack, XClient, XServer  # noqa: E402
+from hack_support import Hack, XClient, XServer  # noqa: E402
+from testbed import keep_tmp_paths_in_build, remove_tmp_paths  # noqa: E402
 
 # Every folder the tests make in the temporary folder goes into one folder of the
 # session's own inside it, so that what others on the machine make there meanwhile is
@@ -27,16 +28,11 @@ tempfile.tempdir = _SESSION_TEMPORARY
 
 
 def pytest_configure(config):
-    # pytest's own folders for tmp_path go under build/, not into the temporary folder,
-    # where pytest keeps the last three runs' for good.
-    if not config.option.basetemp:
-        config.option.basetemp = str(ROOT / "build/pytest-linux")
+    keep_tmp_paths_in_build(config, "pytest-x11")
 
 
 def pytest_sessionfinish(session):
-    basetemp = session.config.option.basetemp
-    if basetemp and Path(basetemp).resolve().is_relative_to(ROOT / "build"):
-        shutil.rmtree(basetemp, ignore_errors=True)
+    remove_tmp_paths(session)
     shutil.rmtree(_SESSION_TEMPORARY, ignore_errors=True)
 
 

@@ -11,6 +11,8 @@ import sys
 import tempfile
 from pathlib import Path
 
+import pytest
+
 # The test files import these from here.
 from testbed import ROOT, TIMEOUT, Process, wait_until  # noqa: F401
 from testbed import Display as XServer  # noqa: F401
@@ -108,6 +110,21 @@ class XClient:
 
     def resize(self, window, width, height):
         _xlib.XResizeWindow(self.display, window, width, height)
+        _xlib.XSync(self.display, 0)
+
+    def create_window_with_alpha(self, width, height):
+        """A window of a 32-bit TrueColor visual, whose top byte is opacity; the test
+        is skipped where the server has none."""
+        window = self.create_window_of_depth(width, height, 32)
+        if window is None:
+            pytest.skip("this X server has no 32-bit TrueColor visual")
+        return window
+
+    def resize_in_one_go(self, window, *sizes):
+        """The window to each (width, height) in turn, sent together: the program
+        hears of them all at once."""
+        for width, height in sizes:
+            _xlib.XResizeWindow(self.display, window, width, height)
         _xlib.XSync(self.display, 0)
 
     def destroy(self, window):

@@ -34,6 +34,7 @@ def stars_move(server, window, size):
     (["-stars"], 'option "-stars" needs a value'),
     (["--stars", "1000001"], "Cannot show 1000001 stars: the number must be from 0 to 1000000"),
     (["-stars", "-1"], "Cannot show -1 stars: the number must be from 0 to 1000000"),
+    (["--stars=many"], "Cannot show many stars: the number must be from 0 to 1000000"),
     (["--delay", "soon"], 'delay "soon" must be a number of microseconds from 0 to 10000000'),
     (["--window-id", "0x"], 'window id "0x" is not a window number'),
     (["root"], 'unexpected argument "root"'),
@@ -72,7 +73,8 @@ def test_no_display_is_a_clear_error(tmp_path):
     assert done.stderr == 'cosmara: cannot open display ":9999"\n'
 
 
-@pytest.mark.parametrize("how", ["window-id decimal", "window-id hex", "XSCREENSAVER_WINDOW"])
+@pytest.mark.parametrize("how", ["window-id decimal", "window-id hex", "window-id before --root",
+                                 "XSCREENSAVER_WINDOW"])
 @pytest.mark.parametrize("stop", [signal.SIGTERM, signal.SIGINT])
 def test_draws_moving_stars_in_the_given_window_until_a_signal(xserver, xclient, hacks, how, stop):
     window = xclient.create_window(400, 300)
@@ -80,6 +82,9 @@ def test_draws_moving_stars_in_the_given_window_until_a_signal(xserver, xclient,
         hack = hacks(["--window-id", str(window)], xserver.env())
     elif how == "window-id hex":
         hack = hacks(["-window-id", hex(window)], xserver.env())
+    elif how == "window-id before --root":
+        # As in XScreenSaver's own hacks, the window given by its id wins.
+        hack = hacks(["--window-id", str(window), "--root"], xserver.env())
     else:
         hack = hacks(["-root"], xserver.env(XSCREENSAVER_WINDOW=hex(window)))
     stars_move(xserver, window, (400, 300))
@@ -223,12 +228,32 @@ def test_other_keys_do_not_end_its_own_window(xserver, hacks):
 
 
 def test_a_window_with_an_alpha_byte_gets_opaque_stars(xserver, xclient, hacks):
-    window = xclient.create_window_of_depth(320, 240, 32)
-    if window is None:
-        pytest.skip("this X server has no 32-bit TrueColor visual")
+    window = xclient.create_window_with_alpha(320, 240)
     hack = hacks(["--window-id", str(window)], xserver.env())
     shot = stars_move(xserver, window, (320, 240))
     assert all(value >> 24 == 0xFF for value in shot.pixels), "transparent pixels"
+    hack.process.terminate()
+    assert hack.end(timeout=2) == (0, "", "")
+
+
+def test_after_a_resize_and_back_the_next_frame_is_whole_and_opaque(xserver, xclient, hacks):
+    # The window goes to another size and back between two frames: the hack makes
+    # its shared image anew, as a rule at the address of the one before, and the
+    # next frame must clear it whole. The new memory is zero, whose alpha byte is
+    # 0: a frame that only erased its stars there would leave the black
+    # see-through. (The plain image's memory comes back elsewhere here, so only the
+    # shared one shows the fault.)
+    window = xclient.create_window_with_alpha(320, 240)
+    hack = hacks(["--window-id", str(window), "--stars", "200", "--delay", "400000"], xserver.env())
+    before = wait_until(lambda: (lambda s: s if len(s.lit()) > 20 else None)(Shot(xserver, window)),
+                        "no stars appeared")
+    assert all(value >> 24 == 0xFF for value in before.pixels), "see-through pixels before the resize"
+    # Both sizes reach the hack while it waits for its next frame.
+    xclient.resize_in_one_go(window, (200, 150), (320, 240))
+    after = wait_until(lambda: (lambda s: s if s.differs_from(before) > 20 else None)(Shot(xserver, window)),
+                       "no frame came after the resize")
+    see_through = sum(1 for value in after.pixels if value >> 24 != 0xFF)
+    assert see_through == 0, f"{see_through} see-through pixels after the resize"
     hack.process.terminate()
     assert hack.end(timeout=2) == (0, "", "")
 
@@ -280,9 +305,7 @@ def test_a_remote_connection_falls_back_when_the_server_refuses_the_segment(make
 
 
 def test_the_frame_rate_and_its_box_are_opaque_on_a_window_with_an_alpha_byte(xserver, xclient, hacks):
-    window = xclient.create_window_of_depth(400, 300, 32)
-    if window is None:
-        pytest.skip("this X server has no 32-bit TrueColor visual")
+    window = xclient.create_window_with_alpha(400, 300)
     hacks(["--window-id", str(window), "--fps", "--stars", "0"], xserver.env())
     shot = wait_until(lambda: (lambda s: s if s.lit() else None)(Shot(xserver, window)), "no frame rate shown")
     xs = [x for x, _ in shot.lit()]

@@ -1,5 +1,6 @@
 """The option file that XScreenSaver's settings program reads: its shape, its
 controls, and every command line it can make."""
+import re
 import subprocess
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
@@ -70,9 +71,18 @@ def test_every_command_line_the_settings_program_makes_is_accepted(line, tmp_pat
     assert (done.returncode, done.stderr) == (0, ""), line
 
 
+def saver_rule(name):
+    """A number engine/SaverRules.h states, as it states it."""
+    text = (ROOT / "engine/SaverRules.h").read_text()
+    return int(re.search(rf"^constexpr \w+ {name} = (\d+);", text, re.M).group(1))
+
+
 def test_star_slider_keeps_the_windows_dialogs_bounds():
     _, controls = xml_controls()
     stars = next(c for c in controls if c.get("id") == "stars")
-    assert (stars.get("low"), stars.get("high"), stars.get("default")) == ("10", "10000", "5000")
+    assert (stars.get("low"), stars.get("high"), stars.get("default")) == (
+        str(saver_rule("SliderMinStars")), str(saver_rule("SliderMaxStars")), str(saver_rule("DefaultStarCount")))
     delay = next(c for c in controls if c.get("id") == "delay")
-    assert delay.get("default") == "40000" and delay.get("convert") == "invert"
+    # A slider from slow on the left to fast on the right, at the saver's frame period.
+    assert delay.get("default") == str(saver_rule("FramePeriodMilliseconds") * 1000)
+    assert delay.get("convert") == "invert"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "web/FrameDigest.h"
+#include "FrameDigest.h"
 
 int main(int argc, char** argv)
 {

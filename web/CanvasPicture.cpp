@@ -1,4 +1,4 @@
-#include "web/Page.h"
+#include "web/CanvasPicture.h"
 
 #include <new>
 
@@ -7,13 +7,13 @@ namespace {
 constexpr uint32_t kOpaque = 0xFF000000;
 } // namespace
 
-TPage::TPage(const TSettings& settings) : FField(settings, 0, 0)
+TCanvasPicture::TCanvasPicture(const TSettings& settings) : FField(settings, 0, 0)
 {
     // Each rectangle the page puts costs a call into the browser.
     FField.Changes().SetGrid(RequestGrid);
 }
 
-bool TPage::Resize(int width, int height)
+bool TCanvasPicture::Resize(int width, int height)
 {
     Memory.reset();
     Surface = TPixelView{};
@@ -31,4 +31,4 @@ bool TPage::Resize(int width, int height)
     return true;
 }
 
-const TChangedArea& TPage::DrawFrame() { return FField.DrawFrame(Surface); }
+const TChangedArea& TCanvasPicture::DrawFrame() { return FField.DrawFrame(Surface); }
