@@ -3,19 +3,12 @@
 #include "hack/StarOptions.h"
 
 namespace {
-std::string IdleProblem(long long seconds)
-{
-    if (seconds >= 1 && seconds <= kMaxIdleSeconds) return std::string();
-    return "idle \"" + std::to_string(seconds) + "\" must be a number of seconds from 1 to " +
-           std::to_string(kMaxIdleSeconds);
-}
-
 // clang-format off
 TOptionEntry<TWaylandOptions> IdleOption()
 {
     return {{"idle", nullptr, nullptr, TValueKind::Count, "SECONDS", 1, kMaxIdleSeconds, -1,
              "stay for the whole session: show the saver each time the user has been idle that long (1 to 86400)",
-             {nullptr, 0, 0}, IdleProblem},
+             {nullptr, 0, 0}, nullptr},
             [](TWaylandOptions& o, long long v) { o.IdleSeconds = int(v); }};
 }
 // clang-format on
