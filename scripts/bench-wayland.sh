@@ -6,7 +6,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/display-env.sh"
 cd "$COSMARA_ROOT"
-cmake --preset linux >/dev/null
-cmake --build --preset linux -j2 --target cosmara-wayland cosmara_wayland_floor >/dev/null
-/usr/bin/python3 bench/wayland/bench_wayland.py build/linux/wayland/cosmara-wayland \
-  build/linux/wayland/cosmara_wayland_floor "$@"
+# The bench preset builds the program and its yardstick, both optimised.
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j2 --target cosmara-wayland cosmara_wayland_floor >/dev/null
+/usr/bin/python3 bench/wayland/bench_wayland.py build/bench/wayland/cosmara-wayland \
+  build/bench/bench/wayland/cosmara_wayland_floor "$@"

@@ -19,7 +19,10 @@ need=(cmake g++ make ninja-build pkg-config python3
       locales pyflakes3 git
       emscripten chromium chromium-driver python3-selenium
       libwayland-dev libwayland-bin wayland-protocols libwayland-dev:arm64
-      sway swayidle grim wtype)
+      plasma-wayland-protocols libsystemd-dev libsystemd-dev:arm64
+      sway swayidle grim wtype
+      kwin-wayland gnome-shell mutter phoc cage weston dbus dbus-user-session
+      python3-gi gir1.2-glib-2.0 python3-pil)
 
 missing=()
 for p in "${need[@]}"; do

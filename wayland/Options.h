@@ -8,11 +8,17 @@
 #include "engine/Settings.h"
 #include "hack/DriverOptions.h"
 
+// The longest wait --idle takes: a day.
+constexpr int kMaxIdleSeconds = 86400;
+
 // Without --window the program covers every output: the Wayland form of
 // drawing on the root window.
 struct TWaylandOptions : TDriverOptions {
     TWaylandOptions() { Target = TTarget::Root; }
     TSettings Settings;
+    // --idle: seconds of the user's idleness before the saver shows, again
+    // and again; 0: show it at once, once.
+    int IdleSeconds = 0;
 };
 
 const std::vector<TOptionEntry<TWaylandOptions>>& WaylandOptionTable();

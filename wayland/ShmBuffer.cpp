@@ -5,18 +5,32 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 namespace {
+constexpr int64_t kBytesPerPixel = 4;
+
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 } // namespace
 
-void TShmBuffer::OnRelease(void* data, wl_buffer*) { static_cast<TShmBuffer*>(data)->FBusy = false; }
+void CheckBufferSize(int64_t width, int64_t height)
+{
+    constexpr int64_t most = std::numeric_limits<int32_t>::max();
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width <= 0 || height <= 0) throw std::runtime_error("cannot draw on a surface of " + size + " pixels");
+    // Past this, the product below could not even be formed.
+    if (width > most || height > most || width * kBytesPerPixel > most || width * kBytesPerPixel * height > most)
+        throw std::runtime_error("cannot draw on a surface of " + size + " pixels: its buffer would need " +
+                                 std::to_string(width * kBytesPerPixel * height) +
+                                 " bytes, and wl_shm shares at most " + std::to_string(most));
+}
 
 TShmBuffer::TShmBuffer(wl_shm* shm, int width, int height)
 {
-    const int stride = width * 4;
+    CheckBufferSize(width, height);
+    const int32_t stride = int32_t(width * kBytesPerPixel);
     Bytes = size_t(stride) * size_t(height);
     const int fd = memfd_create("cosmara-wayland", MFD_CLOEXEC);
     if (fd < 0) throw std::runtime_error(Reason("cannot make a buffer's memory"));
@@ -27,6 +41,7 @@ TShmBuffer::TShmBuffer(wl_shm* shm, int width, int height)
     }
     Memory = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (Memory == MAP_FAILED) {
+        Memory = nullptr;
         const std::string reason = Reason("cannot map a buffer's memory");
         close(fd);
         throw std::runtime_error(reason);
@@ -36,14 +51,22 @@ TShmBuffer::TShmBuffer(wl_shm* shm, int width, int height)
     // The buffer keeps the pool's memory; the compositor has its own mapping.
     wl_shm_pool_destroy(pool);
     close(fd);
-    static const wl_buffer_listener listener = {&TShmBuffer::OnRelease};
-    wl_buffer_add_listener(FBuffer, &listener, this);
-    // XRGB8888 is the engine's own pixel: 0x00RRGGBB in a 32-bit word.
-    FSurface = TPixelView{static_cast<uint32_t*>(Memory), width, height, width, 0};
+    wl_buffer_add_listener(FBuffer, &Listener, this);
+    // XRGB8888 is the engine's own pixel, 0xXXRRGGBB in a 32-bit word. The X
+    // byte should mean nothing, but weston's renderer copies it into its
+    // output and reads it there as opacity (its screenshots, its remote
+    // outputs): every pixel is written opaque.
+    FSurface = TPixelView{static_cast<uint32_t*>(Memory), width, height, width, 0xFF000000u};
 }
 
 TShmBuffer::~TShmBuffer()
 {
     if (FBuffer) wl_buffer_destroy(FBuffer);
-    if (Memory && Memory != MAP_FAILED) munmap(Memory, Bytes);
+    if (Memory) munmap(Memory, Bytes);
 }
+
+void TShmBuffer::OnRelease(void* data, wl_buffer*) { static_cast<TShmBuffer*>(data)->FBusy = false; }
+
+const wl_buffer_listener TShmBuffer::Listener = {
+    .release = OnRelease,
+};

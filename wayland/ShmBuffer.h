@@ -4,11 +4,20 @@
 // release: Busy says so, and nothing may draw on it meanwhile.
 #include <wayland-client.h>
 
+#include <cstdint>
+
 #include "graphics/PixelView.h"
+
+// Whether a buffer of width x height pixels can be shared at all: wl_shm
+// takes a pool's size and a row's stride as 32-bit signed numbers. Raises
+// std::runtime_error with a one-line reason when it cannot; the sizes are
+// the compositor's, so they are judged in 64 bits, before anything is made.
+void CheckBufferSize(int64_t width, int64_t height);
 
 class TShmBuffer {
 public:
-    // Raises std::runtime_error with a one-line reason.
+    // Raises std::runtime_error with a one-line reason (CheckBufferSize's
+    // among them) before any Wayland request for the buffer.
     TShmBuffer(wl_shm* shm, int width, int height);
     ~TShmBuffer();
     TShmBuffer(const TShmBuffer&) = delete;
@@ -22,6 +31,7 @@ public:
 
 private:
     static void OnRelease(void* data, wl_buffer* buffer);
+    static const wl_buffer_listener Listener;
 
     TPixelView FSurface;
     size_t Bytes = 0;

@@ -3,7 +3,7 @@
 // moving on or a stop signal ends it.
 #include "wayland/Driver.h"
 #include "wayland/Options.h"
-#include "wayland/StarSurfaceHack.h"
+#include "wayland/WaylandStarHack.h"
 
 int main(int argc, char** argv)
 {
@@ -13,8 +13,9 @@ int main(int argc, char** argv)
         code >= 0)
         return code;
     const TSettings stars = options.Settings;
-    return WaylandMain(options,
-                       [&stars](wl_shm* shm, wl_surface* surface, int width, int height, const TDriverOptions& driver) {
-                           return MakeStarSurfaceHack(shm, surface, width, height, driver, stars);
-                       });
+    return WaylandMain(
+        options, options.IdleSeconds,
+        [&stars](wl_shm* shm, wl_surface* surface, const TSurfaceLayout& layout, const TDriverOptions& driver) {
+            return MakeWaylandStarHack(shm, surface, layout, driver, stars);
+        });
 }

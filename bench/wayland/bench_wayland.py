@@ -14,7 +14,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests/wayland"))
-from sway_support import Sway  # noqa: E402
+from compositors import Sway  # noqa: E402
 
 TICK = os.sysconf("SC_CLK_TCK")
 
@@ -50,7 +50,7 @@ def main():
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 3
     stars = sys.argv[5] if len(sys.argv) > 5 else "5000"
-    sway = Sway()
+    sway = Sway(outputs=1)
     try:
         sway.output("HEADLESS-1", 1920, 1080, 0, 0)
         results = {"floor": [], "cosmara": []}

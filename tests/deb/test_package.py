@@ -15,10 +15,11 @@ from testbed import ROOT, TIMEOUT
 
 HACK = "usr/libexec/xscreensaver/cosmara"
 WAYLAND = "usr/bin/cosmara-wayland"
+WAYLAND_UNIT = "usr/lib/systemd/user/cosmara-wayland.service"
 DOC = "usr/share/doc/cosmara-xe"
 OPTION_FILE = "usr/share/xscreensaver/config/cosmara.xml"
 FILES = {HACK, OPTION_FILE, "usr/share/man/man6/cosmara.6x.gz",
-         WAYLAND, "usr/share/man/man6/cosmara-wayland.6.gz",
+         WAYLAND, "usr/share/man/man6/cosmara-wayland.6.gz", WAYLAND_UNIT,
          f"{DOC}/changelog.gz", f"{DOC}/copyright"}
 
 
@@ -57,6 +58,19 @@ def test_it_holds_exactly_the_programs_the_option_file_and_the_documents(package
     # Nothing that would ask for a daemon of the hack's own architecture.
     assert "Enhances: xscreensaver" in fields and "Recommends" not in fields
     assert "xscreensaver" not in fields.split("Depends:")[1].splitlines()[0]
+
+
+def test_the_wayland_user_unit_runs_the_idle_saver_and_is_not_enabled(package):
+    """A user unit for Wayland sessions, which the user enables; the package enables
+    nothing (no link under /etc, no maintainer script)."""
+    arch, deb, unpacked = package
+    unit = (unpacked / WAYLAND_UNIT).read_text()
+    assert "ExecStart=/usr/bin/cosmara-wayland --idle 300\n" in unit
+    assert "ConditionEnvironment=WAYLAND_DISPLAY\n" in unit
+    assert "PartOf=graphical-session.target\n" in unit and "WantedBy=graphical-session.target\n" in unit
+    assert not (unpacked / "etc").exists()
+    control = subprocess.run(["dpkg-deb", "-I", deb], capture_output=True, text=True, check=True).stdout
+    assert "postinst" not in control
 
 
 @pytest.mark.parametrize("program", [HACK, WAYLAND])

@@ -1,6 +1,6 @@
-// The Wayland program's command line: the X11 hack's options where they make
-// sense, with the very same bounds, defaults and words, and a manual page that
-// describes exactly its table.
+// The Wayland program's command line: the saver's rules (engine/SaverRules.h)
+// as its defaults and bounds, the option table's words for what it refuses,
+// and a manual page that describes exactly its table.
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -11,7 +11,7 @@
 
 #include "ManualPage.h"
 
-#include "x11/Options.h"
+#include "engine/SaverRules.h"
 #include "wayland/Options.h"
 
 namespace {
@@ -32,25 +32,20 @@ std::string Refusal(TWaylandOptions (*parse)(const std::vector<std::string>&), c
     return "accepted";
 }
 
-TWaylandOptions ParseX11(const std::vector<std::string>& args)
-{
-    const TX11Options o = ParseX11Options(args);
-    TWaylandOptions w;
-    static_cast<TDriverOptions&>(w) = o;
-    w.Settings = o.Settings;
-    return w;
-}
 } // namespace
 
 TEST(WaylandOptions, CoversEveryOutputUnlessAskedForAWindow)
 {
     const TWaylandOptions plain = ParseWaylandOptions({});
     EXPECT_EQ(plain.Target, TTarget::Root);
-    EXPECT_EQ(plain.DelayMicroseconds, 40000);
-    EXPECT_EQ(plain.Settings.StarCount, 5000);
-    EXPECT_TRUE(plain.Settings.Colored);
-    EXPECT_TRUE(plain.Settings.Rotating);
+    EXPECT_EQ(plain.DelayMicroseconds, FramePeriodMicroseconds);
+    EXPECT_EQ(plain.Settings.StarCount, DefaultStarCount);
+    EXPECT_EQ(plain.Settings.Colored, DefaultColored);
+    EXPECT_EQ(plain.Settings.Rotating, DefaultRotating);
     EXPECT_FALSE(plain.ShowFps);
+    EXPECT_EQ(plain.IdleSeconds, 0);
+    EXPECT_EQ(ParseWaylandOptions({"--idle", "300"}).IdleSeconds, 300);
+    EXPECT_EQ(ParseWaylandOptions({"-idle=1"}).IdleSeconds, 1);
     const TWaylandOptions o =
         ParseWaylandOptions({"-window", "--delay=20000", "--stars", "17", "--no-color", "-no-rotate", "--fps"});
     EXPECT_EQ(o.Target, TTarget::OwnWindow);
@@ -62,52 +57,57 @@ TEST(WaylandOptions, CoversEveryOutputUnlessAskedForAWindow)
     EXPECT_TRUE(ParseWaylandOptions({"-h"}).Help);
 }
 
-// A command line both programs take is refused by both in the same words.
-TEST(WaylandOptions, RefusesAsTheX11HackDoes)
+// Each refusal in the option table's words, a count in the saver's own.
+TEST(WaylandOptions, RefusesWithTheReason)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},
-        {"root"},
-        {"--delay"},
-        {"--delay", "-1"},
-        {"--delay", "10000001"},
-        {"--stars", "12abc"},
-        {"--stars", "1000001"},
-        {"--stars=-1"},
-        {"--fps=1"},
-        {"--window=yes"},
-        {"--no-window"},
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"root"}, "unexpected argument \"root\""},
+        {{"--delay"}, "option \"--delay\" needs a value"},
+        {{"--delay", "-1"}, "delay \"-1\" must be a number of microseconds from 0 to 10000000"},
+        {{"--delay", "10000001"}, "delay \"10000001\" must be a number of microseconds from 0 to 10000000"},
+        {{"--stars", "12abc"}, CannotShowStars("12abc")},
+        {{"--stars", "1000001"}, CannotShowStars("1000001")},
+        {{"--stars=-1"}, CannotShowStars("-1")},
+        {{"--fps=1"}, "option \"--fps=1\" takes no value"},
+        {{"--window=yes"}, "option \"--window=yes\" takes no value"},
+        {{"--no-window"}, "unknown option \"--no-window\""},
+        {{"--idle", "0"}, "idle \"0\" must be a number from 1 to 86400"},
+        {{"--idle", "86401"}, "idle \"86401\" must be a number from 1 to 86400"},
+        {{"--idle", "5m"}, "idle \"5m\" is not a number"},
+        {{"--idle"}, "option \"--idle\" needs a value"},
     };
-    for (const auto& args : cases) {
+    for (const auto& [args, reason] : cases) {
         SCOPED_TRACE(Joined(args));
-        const std::string reason = Refusal(ParseWaylandOptions, args);
-        EXPECT_NE(reason, "accepted");
-        EXPECT_EQ(reason, Refusal(ParseX11, args));
+        EXPECT_EQ(Refusal(ParseWaylandOptions, args), reason);
     }
     // What only X11 has is unknown here.
     for (const char* x11 : {"--root", "--window-id", "--shm", "--no-shm"})
         EXPECT_EQ(Refusal(ParseWaylandOptions, {x11}), "unknown option \"" + std::string(x11) + "\"");
 }
 
-// An option of both tables has the same bounds, default and settings
-// control in both.
-TEST(WaylandOptions, SharedOptionsAreTheX11HacksOwn)
+// The saver's settings have the rule book's bounds and defaults, and the
+// usage shows each entry's line.
+TEST(WaylandOptions, SettingsFollowTheRuleBook)
 {
-    std::map<std::string, const TOptionInfo*> x11;
-    for (const TOptionInfo& entry : X11OptionTable()) x11[entry.Name] = &entry;
-    for (const TOptionInfo& entry : WaylandOptionTable()) {
-        SCOPED_TRACE(entry.Name);
-        ASSERT_EQ(x11.count(entry.Name), 1u);
-        const TOptionInfo& other = *x11[entry.Name];
-        EXPECT_EQ(entry.Value, other.Value);
-        EXPECT_EQ(entry.Min, other.Min);
-        EXPECT_EQ(entry.Max, other.Max);
-        EXPECT_EQ(entry.Default, other.Default);
-        EXPECT_EQ(entry.Negation == nullptr, other.Negation == nullptr);
-    }
+    std::map<std::string, const TOptionInfo*> entries;
+    for (const TOptionInfo& entry : WaylandOptionTable()) entries[entry.Name] = &entry;
+    ASSERT_EQ(entries.count("stars"), 1u);
+    EXPECT_EQ(entries["stars"]->Min, MinStars);
+    EXPECT_EQ(entries["stars"]->Max, MaxStars);
+    EXPECT_EQ(entries["stars"]->Default, DefaultStarCount);
+    ASSERT_EQ(entries.count("color"), 1u);
+    EXPECT_EQ(entries["color"]->Default, DefaultColored ? 1 : 0);
+    ASSERT_EQ(entries.count("rotate"), 1u);
+    EXPECT_EQ(entries["rotate"]->Default, DefaultRotating ? 1 : 0);
+    ASSERT_EQ(entries.count("delay"), 1u);
+    EXPECT_EQ(entries["delay"]->Default, FramePeriodMicroseconds);
     const std::string usage = WaylandUsageText();
     EXPECT_EQ(usage.rfind("Usage: cosmara-wayland [options]\n", 0), 0u);
     for (const TOptionInfo& entry : WaylandOptionTable()) EXPECT_NE(usage.find(UsageLine(entry)), std::string::npos);
+    const std::string stars = std::to_string(MinStars) + " to " + std::to_string(MaxStars);
+    EXPECT_NE(usage.find("number of stars, " + stars + " (default " + std::to_string(DefaultStarCount) + ")"),
+              std::string::npos);
 }
 
 // The manual page's OPTIONS names exactly the table's options, each with its

@@ -7,10 +7,8 @@ import time
 
 import pytest
 
-from sway_support import TIMEOUT, program, wait_for
+from compositors import TIMEOUT, program, wait_for
 
-# sway's own clear colour, where no client covers an output (no background program).
-BACKGROUND = (64, 64, 64)
 
 
 def two_outputs(sway):
@@ -24,7 +22,7 @@ def covered(sway, name, width, height):
     shot = sway.shot(name)
     assert (shot.width, shot.height) == (width, height)
     lit = shot.lit()
-    background = sum(1 for x, y in lit if shot.at(x, y) == BACKGROUND)
+    background = sum(1 for x, y in lit if shot.at(x, y) == sway.empty)
     # A coloured star may have the background's colour now and then, never a region.
     assert background < 20, f"{name}: {background} pixels of sway's background"
     assert len(lit) > 50, f"{name}: no stars"
@@ -56,7 +54,7 @@ def test_covers_every_output_with_a_centred_moving_field(sway, savers, shell):
     env = dict(sway.env)
     if shell == "xdg":
         env["COSMARA_WAYLAND_SHELL"] = "xdg"
-    saver = savers([], env)
+    saver = savers(sway, [], env)
     time.sleep(1.5)
     assert saver.running(), saver.end()
     for name, width, height in outputs:
@@ -81,7 +79,7 @@ def test_on_a_scaled_output_a_star_pixel_is_a_screen_pixel(sway, savers):
     pixels on screen. A buffer of the logical size, scaled up by the compositor,
     would show every pixel as a 2 x 2 block."""
     sway.msg("output", "HEADLESS-1", "mode", "1280x960", "position", 0, 0, "scale", 2)
-    saver = savers(["--stars", "2000"], sway.env)
+    saver = savers(sway, ["--stars", "2000"], sway.env)
     time.sleep(1.5)
     shot, lit = covered(sway, "HEADLESS-1", 1280, 960)
     centred(lit, 1280, 960)
@@ -97,7 +95,7 @@ def test_a_sparse_field_leaves_no_trails(sway, savers):
     """Over 30 s the lit area of 40 stars stays what 40 stars light: a pixel left
     behind by a frame (a buffer erased from the wrong record) would pile up."""
     outputs = two_outputs(sway)
-    saver = savers(["--stars", "40"], sway.env)
+    saver = savers(sway, ["--stars", "40"], sway.env)
     time.sleep(1)
     counts = {name: [] for name, _, _ in outputs}
     end = time.monotonic() + 30
@@ -116,7 +114,7 @@ def test_a_sparse_field_leaves_no_trails(sway, savers):
 
 def test_an_output_added_while_it_runs_is_covered_and_one_removed_loses_its_surface(sway, savers):
     sway.output("HEADLESS-1", 640, 480, 0, 0)
-    saver = savers([], sway.env)
+    saver = savers(sway, [], sway.env)
     time.sleep(1)
     covered(sway, "HEADLESS-1", 640, 480)
     second = sway.add_output(1024, 600, 640, 0)
@@ -139,25 +137,25 @@ def test_an_output_added_while_it_runs_is_covered_and_one_removed_loses_its_surf
 @pytest.mark.parametrize("how", ["key", "button", "eleventh motion"])
 def test_input_ends_it_with_0(sway, savers, how):
     sway.output("HEADLESS-1", 640, 480, 0, 0)
-    saver = savers([], sway.env)
+    saver = savers(sway, [], sway.env)
     time.sleep(1)
     assert saver.running()
     if how == "key":
-        sway.key("a")
+        sway.give("key")
     elif how == "button":
-        sway.pointer("click")
+        sway.give("button")
     else:
-        sway.pointer("move", 10)
+        sway.give("motion", 10)
         time.sleep(0.5)
         assert saver.running(), "the tenth motion ended it"
-        sway.pointer("move", 1)
+        sway.give("motion", 1)
     assert saver.end(timeout=3) == (0, "", "")
 
 
 @pytest.mark.parametrize("stop", [signal.SIGTERM, signal.SIGINT])
 def test_a_stop_signal_ends_it_with_0_at_once(sway, savers, stop):
     sway.output("HEADLESS-1", 640, 480, 0, 0)
-    saver = savers(["--delay", "10000000"], sway.env)
+    saver = savers(sway, ["--delay", "10000000"], sway.env)
     time.sleep(1)
     started = time.monotonic()
     saver.process.send_signal(stop)
@@ -174,13 +172,13 @@ def test_swayidle_starts_it_when_idle(sway, tmp_path):
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             start_new_session=True)
     try:
-        shot = wait_for(lambda: len(sway.shot("HEADLESS-1").lit()) > 200 and sway.shot("HEADLESS-1"),
-                        timeout=8 * TIMEOUT / 10)
-        assert shot, "nothing drawn after two idle seconds"
+        # Until then the output shows sway's own background.
+        shown = wait_for(lambda: sway.shot("HEADLESS-1").count(sway.empty) < 20, timeout=8 * TIMEOUT / 10)
+        assert shown, "nothing drawn after two idle seconds"
         covered(sway, "HEADLESS-1", 640, 480)
         # Ended by a key (the key tests check that one key is enough).
         for _ in range(3):
-            sway.key("a")
+            sway.give("key")
             if wait_for(marker.exists, timeout=2):
                 break
         assert wait_for(lambda: marker.exists() and marker.read_text().strip() == "0"), \
@@ -193,7 +191,7 @@ def test_swayidle_starts_it_when_idle(sway, tmp_path):
 def test_window_makes_one_resizable_window(sway, savers):
     sway.output("HEADLESS-1", 640, 480, 0, 0)
     sway.add_output(800, 600, 640, 0)
-    saver = savers(["--window", "--stars", "300"], sway.env)
+    saver = savers(sway, ["--window", "--stars", "300"], sway.env)
     windows = wait_for(lambda: cosmara_windows(sway.tree()))
     assert len(windows) == 1 and windows[0]["fullscreen_mode"] == 0, windows
     # sway tiles it over its whole workspace; a new size reaches the field.
@@ -240,3 +238,59 @@ def test_help_lists_its_options():
                    "--help"]:
         assert "  " + option in out
     assert "--root" not in out and "--shm" not in out
+
+
+@pytest.mark.parametrize("shell", ["layer", "xdg"])
+def test_an_output_too_large_for_shared_memory_gives_one_line_and_1(sway, shell):
+    """An output of 4000 x 2000 pixels at scale 0.1 is 40000 x 20000 logical pixels:
+    a buffer of 3.2 GB, past the 2 GiB wl_shm can share. Said in one line at once,
+    before any buffer is made."""
+    sway.msg("output", "HEADLESS-1", "mode", "4000x2000", "position", 0, 0, "scale", "0.1")
+    env = dict(sway.env)
+    if shell == "xdg":
+        env["COSMARA_WAYLAND_SHELL"] = "xdg"
+    code, out, err = refused([], env)
+    assert (code, out) == (1, "")
+    assert err == ("cosmara-wayland: cannot draw on a surface of 40000 x 20000 pixels: its buffer would need "
+                   "3200000000 bytes, and wl_shm shares at most 2147483647\n")
+
+
+def test_the_desktops_own_idle_timeout_still_comes_while_it_shows(sway, savers, tmp_path):
+    """--idle holds no idle inhibitor and makes no input: a longer timeout of the
+    desktop's own (a locker's, a blanker's) still fires while the stars show."""
+    sway.output("HEADLESS-1", 640, 480, 0, 0)
+    marker = tmp_path / "desktop-idle"
+    saver = savers(sway, ["--idle", "1"])
+    idle = subprocess.Popen(["swayidle", "-w", "timeout", "4", f"touch {marker}"], env=sway.env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    try:
+        assert wait_for(lambda: sway.shot("HEADLESS-1").count(sway.empty) < 1000, timeout=5), "never shown"
+        assert wait_for(marker.exists, timeout=10), "the desktop's own timeout did not fire"
+        assert saver.running(), saver.end()
+        assert sway.shot("HEADLESS-1").count(sway.empty) < 1000, "the saver went"
+    finally:
+        os.killpg(idle.pid, signal.SIGKILL)
+        idle.wait()
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2) == (0, "", "")
+
+
+def test_a_surface_the_compositor_does_not_show_gets_no_frames(sway, savers):
+    """Frames follow the compositor's frame callbacks, with no timer of their own: a
+    full-screen window on a workspace out of sight draws nothing (no frame rate is
+    told) until it shows again. sway 1.7's headless outputs cannot be powered down
+    (`output * dpms off` fails to commit there); a hidden workspace stops the frame
+    callbacks as a dark output does."""
+    sway.output("HEADLESS-1", 640, 480, 0, 0)
+    saver = savers(sway, ["--fps"], dict(sway.env, COSMARA_WAYLAND_SHELL="xdg"))
+    assert wait_for(lambda: saver.output()[1].count("FPS") >= 1, timeout=5)
+    sway.msg("workspace", "2")
+    time.sleep(1.5)
+    hidden = saver.output()[1].count("FPS")
+    time.sleep(3)
+    assert saver.output()[1].count("FPS") == hidden, "frames drawn while out of sight"
+    sway.msg("workspace", "1")
+    assert wait_for(lambda: saver.output()[1].count("FPS") > hidden, timeout=5), "no frames once shown again"
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2)[0] == 0
