@@ -85,14 +85,14 @@ if is_built native; then
   ctest_suite native
 fi
 
-note "Linux edition (the cosmara hack, end-to-end and in XScreenSaver)"
+note "X11 edition and the .deb (the cosmara hack, end-to-end and in XScreenSaver)"
 bash scripts/linux-test.sh "$results/linux-e2e.xml" || true
 report_or_broken "$results/linux-e2e.xml"
 
 note "web edition (the page in headless Chromium)"
 bash scripts/web-test.sh "$results/web.xml" || true
 report_or_broken "$results/web.xml"
-note "Wayland edition (cosmara-wayland on a real headless sway)"
+note "Wayland edition (cosmara-wayland on six real headless desktops: sway, KWin, GNOME Shell, phoc, cage, weston)"
 bash scripts/wayland-test.sh "$results/wayland-e2e.xml" || true
 report_or_broken "$results/wayland-e2e.xml"
 

@@ -14,8 +14,11 @@ from pathlib import Path
 import pytest
 
 # The test files import these from here.
-from testbed import ROOT, TIMEOUT, Process, wait_until  # noqa: F401
-from testbed import Display as XServer  # noqa: F401
+from testbed import ROOT, TIMEOUT, Process, wait_until
+from testbed import Display as XServer
+
+__all__ = ["ROOT", "TIMEOUT", "Process", "wait_until", "XServer", "BIN", "Shot", "XClient", "Hack",
+           "require_binary"]
 
 BIN = Path(os.environ.get("COSMARA_LINUX_BIN", ROOT / "build/linux/x11/cosmara"))
 
