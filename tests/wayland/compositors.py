@@ -4,8 +4,8 @@ give, and how the desktop tells a client about idle.
 
 Every compositor runs as the user nobody with a runtime folder of its own (mode 0700),
 and so do the clients under test (the desktops' buses take no other user, and KWin
-offers its fake input only to a client whose program it can read). What each needs is
-measured in ../../../shared/TESTING.md's Wayland sections; here it is only used.
+offers its fake input only to a client whose program it can read). The flags, users,
+buses and calls below were each measured on Debian 12 with these desktops headless.
 """
 import grp
 import json
