@@ -1,4 +1,4 @@
-# The Linux edition for arm64, with Debian's cross compiler and the arm64
+# The Linux editions for arm64, with Debian's cross compiler and the arm64
 # architecture's libraries installed through multiarch (libx11-dev:arm64,
 # libxext-dev:arm64).
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Whole-system CPU per frame of the Linux edition against XScreenSaver's own
+# Whole-system CPU per frame of the X11 edition against XScreenSaver's own
 # wormhole and galaxy, all on one Xvfb per size (1920x1080 and 3840x2160), 25
 # frames a second, in one run. Each program draws on the root window for a
 # while; the CPU time that it and the X server spend is read from /proc. Rounds

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Linux edition (the optimised `cosmara` hack) and runs it with the
+# Builds the X11 edition (the optimised `cosmara` hack) and runs it with the
 # given options. With a DISPLAY it opens its own window there (or draws where
 # --root/--window-id say) until q, Escape or closing it. Without one it draws on
 # the root window of a virtual display for a few seconds and leaves a screenshot

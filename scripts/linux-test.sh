@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Linux edition's end-to-end stage: builds the optimised programs (the linux
+# The X11 edition's end-to-end stage: builds the optimised programs (the linux
 # preset) and their .deb, then runs tests/x11 (the X11 hack on virtual displays of
 # their own and in the real XScreenSaver daemon) and tests/deb (the package) with
 # pytest. Then the same for arm64 (the linux-arm64 preset, cross-built): its program

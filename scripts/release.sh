@@ -2,7 +2,8 @@
 # Builds everything a user downloads into one folder (default build/release):
 #   Cosmara-XE-<version>-x64.scr, …-x86.scr     the saver for 64-bit and 32-bit Windows
 #   Cosmara-XE-<version>-x64.msi, …-x86.msi     its Windows Installer packages
-#   cosmara-xe_<version>_amd64.deb, …_arm64.deb the Linux edition for XScreenSaver
+#   cosmara-xe_<version>_amd64.deb, …_arm64.deb the Linux editions: the XScreenSaver hack and
+#                                               the Wayland client
 #   Cosmara-XE-<version>-web.zip                the web edition's static folder, where this
 #                                               tree has a CMake preset "web"
 #   RELEASE.txt                                 what is in the folder, and whether it is signed

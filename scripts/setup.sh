@@ -37,7 +37,7 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 # wine32 must be present before any Wine prefix is made, so the i386 architecture
-# comes first; arm64 is for the Linux edition's cross build.
+# comes first; arm64 is for the Linux editions' cross build.
 for arch in i386 arm64; do
   if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
     dpkg --add-architecture "$arch"

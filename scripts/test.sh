@@ -7,7 +7,7 @@
 # tests in a second session while 32-bit programs can run (qemu-i386 through
 # binfmt_misc), and ends with
 # "N passed, M failed" (", K skipped" when some were, with the reasons on the lines
-# before). The Linux edition's tests run from scripts/linux-test.sh, the Wayland
+# before). The X11 edition's tests run from scripts/linux-test.sh, the Wayland
 # edition's from scripts/wayland-test.sh, the web edition's from scripts/web-test.sh.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"

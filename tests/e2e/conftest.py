@@ -4,7 +4,7 @@ would: xdotool for keys and the mouse, the driver program for what a person sees
 scripts/e2e.sh and scripts/test.sh run pytest inside a Wine session of their own (display,
 prefix, wineserver); run by itself, pytest starts one through scripts/wine-session.sh.
 WineSession starts further sessions for a test that needs another screen. What the tests
-share with the Linux edition's lives in tests/support/testbed.py.
+share with the X11 edition's lives in tests/support/testbed.py.
 """
 import os
 import struct

@@ -81,7 +81,7 @@ def test_accessibility_best_practices_and_seo_get_full_marks_in_every_run(report
     assert short == [[]] * len(runs), summary
 
 
-def test_performance_is_measured_beside_a_plain_page(reports, tmp_path, record_property):
+def test_performance_is_measured_beside_a_plain_page(reports, tmp_path, record_testsuite_property):
     # The score is a measure of time on this machine and follows how busy it
     # is, so it is reported, never asserted: the median of the runs (as
     # Lighthouse's own advice on variable scores has it) beside a plain page's
@@ -98,8 +98,8 @@ def test_performance_is_measured_beside_a_plain_page(reports, tmp_path, record_p
             "".join(f"; run {i} short in {', '.join(short_of_full_marks(report, ['performance']))}"
                     for i, report in enumerate(runs) if median < 0.95) +
             "".join(f"; Lighthouse: {warning}" for warning in warnings))
-    record_property("performance_median", f"{median:.2f}")
-    record_property("plain_page_performance", f"{plain_score:.2f}")
+    record_testsuite_property("lighthouse_performance_median", f"{median:.2f}")
+    record_testsuite_property("lighthouse_plain_page_performance", f"{plain_score:.2f}")
     with open(AUDIT / "scores.txt", "a") as scores:
         scores.write(line + "\n")
     print(line)

@@ -1,4 +1,4 @@
-"""End-to-end tests of the Linux edition: the real `cosmara` on virtual X servers of
+"""End-to-end tests of the X11 edition: the real `cosmara` on virtual X servers of
 their own, driven through Xlib (ctypes), xdotool and xwd, and the real XScreenSaver
 daemon running it as an ordinary user.
 

@@ -1,4 +1,4 @@
-"""Helpers of the Linux edition's end-to-end tests: the test's own Xlib connection
+"""Helpers of the X11 edition's end-to-end tests: the test's own Xlib connection
 (ctypes), pictures from xwd, and the running hack. Virtual X servers, waiting and the
 process wrapper come from tests/support/testbed.py, shared with the Windows edition's."""
 import array
