@@ -2,8 +2,8 @@
 // The root of the objects that raise events, and the plain event type.
 //
 // Fields in the class library: a private or protected data member starts
-// with F (FWidth), and a public one, which forms read and write as the
-// design's property, goes by its plain name (Align, Cursor, OnClick).
+// with F (FWidth), and a public one, which forms read and write as a
+// form's designed property, goes by its plain name (Align, Cursor, OnClick).
 #include <functional>
 
 class TObject {

@@ -12,7 +12,7 @@ constexpr intptr_t kNoFile = -1;
 std::wstring CommandLine();
 uint32_t ClockSeed();
 
-// What SysUtils offers under the design's names (FileExists, ExpandFileName,
+// What SysUtils offers, under its own names (FileExists, ExpandFileName,
 // SysErrorMessage, LastOSError), and the exceptions use below it.
 bool FileExists(const std::wstring& name); // links followed; a directory does not count
 std::wstring FullPath(const std::wstring& name);

@@ -2,41 +2,26 @@
 // device context and TextOut as every tick draws it, is gone from the next
 // frame: each frame of the star field is exactly a fresh clear and paint.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "UiTest.h"
+#include "SaverFormsTest.h"
 #include "engine/TStar.h"
 #include "forms/CosmaraU3.h"
 
 namespace {
 
-class AboutOverlayTest : public UiTest {
+class AboutOverlayTest : public SaverFormsTest {
 protected:
+    AboutOverlayTest() : SaverFormsTest(L"cosmara-about-") {}
     void SetUp() override
     {
-        UiTest::SetUp();
-        ASSERT_TRUE(FDirectory.Entered());
+        SaverFormsTest::SetUp();
         // Colour and rotation on, 200 stars: few enough that the field erases
         // what it painted rather than clearing the picture, unless told that
         // something else drew on it.
-        const uint8_t bytes[6] = {1, 1, 200, 0, 0, 0};
-        FILE* file = _wfopen(L"Cosmara.ini", L"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(bytes, 1, 6, file);
-        fclose(file);
+        WriteSettings(200);
     }
-    void TearDown() override
-    {
-        App.reset();
-        Form3 = nullptr;
-        DeleteFileW(L"Cosmara.ini");
-        UiTest::TearDown();
-    }
-
-private:
-    TTestDirectory FDirectory{L"cosmara-about-"};
 };
 
 TEST_F(AboutOverlayTest, EveryFrameUnderTheAboutTextIsAFreshClearAndPaint)

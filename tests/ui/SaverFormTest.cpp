@@ -4,13 +4,12 @@
 // a monitor change inside an error box, windows that are closed or cannot be
 // made, and failures the system refuses or that come up inside its callbacks.
 #include <cstdint>
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "FailingAllocations.h"
-#include "UiTest.h"
+#include "SaverFormsTest.h"
 #include "forms/CosmaraU1.h"
 #include "forms/MonitorLayout.h"
 #include "system/Exceptions.h"
@@ -24,54 +23,15 @@ bool SaverRunningFlag()
     return running != FALSE;
 }
 
-// Runs each test in an empty directory of its own, where the star field
-// looks for its settings file. The saver's forms use the design's global
-// Application, so the test's application stands in for it.
-class SaverTest : public UiTest {
+// Each test starts with a settings file of 50 stars.
+class SaverTest : public SaverFormsTest {
 protected:
-    void NewApplication() override
-    {
-        UiTest::NewApplication();
-        Application = App.get();
-    }
-
+    SaverTest() : SaverFormsTest(L"cosmara-ui-") {}
     void SetUp() override
     {
-        UiTest::SetUp();
-        wchar_t temp[MAX_PATH];
-        ASSERT_TRUE(GetTempPathW(MAX_PATH, temp));
-        FDirectory = std::wstring(temp) + L"cosmara-ui-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(FDirectory.c_str(), nullptr);
-        GetCurrentDirectoryW(MAX_PATH, temp);
-        FSavedDirectory = temp;
-        ASSERT_TRUE(SetCurrentDirectoryW(FDirectory.c_str()));
+        SaverFormsTest::SetUp();
         WriteSettings(50);
     }
-    void TearDown() override
-    {
-        App.reset(); // destroys the form: FormDestroy runs here
-        Form1 = nullptr;
-        DeleteFileW(L"Cosmara.ini");
-        SetCurrentDirectoryW(FSavedDirectory.c_str());
-        RemoveDirectoryW(FDirectory.c_str());
-        UiTest::TearDown();
-        Application = FSavedApplication;
-    }
-
-    static void WriteSettings(int32_t count)
-    {
-        const uint8_t bytes[6] = {
-            1, 1, uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(uint32_t(count) >> 24)};
-        FILE* file = _wfopen(L"Cosmara.ini", L"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(bytes, 1, 6, file);
-        fclose(file);
-    }
-
-private:
-    TApplication* const FSavedApplication = Application;
-    std::wstring FDirectory;
-    std::wstring FSavedDirectory;
 };
 
 TEST_F(SaverTest, FlagIsOnWhileTheStarFieldLivesAndOffAfter)

@@ -5,40 +5,17 @@
 // saver ends on the moves the rule counts and never on the wheel.
 #include <string>
 
-#include "UiTest.h"
+#include "SaverFormsTest.h"
 #include "engine/SaverRules.h"
 #include "forms/CosmaraU1.h"
 #include "forms/CosmaraU3.h"
 
 namespace {
 
-// An empty directory of its own, where the forms look for their settings
-// file and find none. The forms use the design's global Application, so the
-// test's application stands in for it.
-class SaverRulesForms : public UiTest {
+// No settings file: what a first run shows.
+class SaverRulesForms : public SaverFormsTest {
 protected:
-    void NewApplication() override
-    {
-        UiTest::NewApplication();
-        Application = App.get();
-    }
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        ASSERT_TRUE(FDirectory.Entered());
-    }
-    void TearDown() override
-    {
-        App.reset();
-        Form1 = nullptr;
-        Form3 = nullptr;
-        UiTest::TearDown();
-        Application = FSavedApplication;
-    }
-
-private:
-    TApplication* const FSavedApplication = Application;
-    TTestDirectory FDirectory{L"cosmara-rules-"};
+    SaverRulesForms() : SaverFormsTest(L"cosmara-rules-") {}
 };
 
 TEST_F(SaverRulesForms, TheDialogOffersTheSliderRangeAndStartsAtTheDefaults)
