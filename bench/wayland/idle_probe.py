@@ -77,25 +77,26 @@ def first_stars_after_idle(log):
     return max(seconds) - float(start.group(1)) if seconds else None
 
 
+def print_cpu(process, seconds, what):
+    """Measures the CPU `process` uses over the next `seconds` and prints it a second."""
+    before = ticks(process.pid)
+    time.sleep(seconds)
+    used = ticks(process.pid) - before
+    print(f"{what + f', {seconds:g} s:':52}{used * 1000 / TICK / seconds:6.2f} ms of CPU a second")
+
+
 def cpu(seconds):
+    shown_for = min(seconds, 20)
     sway = Sway()
     try:
         waiting = sway.saver(["--idle", "3600"])
         time.sleep(2)
-        before = ticks(waiting.process.pid)
-        time.sleep(seconds)
-        used = ticks(waiting.process.pid) - before
-        print(f"waiting (--idle 3600, {seconds:g} s):                   "
-              f"{used * 1000 / TICK / seconds:6.2f} ms of CPU a second")
+        print_cpu(waiting.process, seconds, "waiting (--idle 3600)")
         waiting.kill()
 
         shown = sway.saver([])
         time.sleep(2)
-        before = ticks(shown.process.pid)
-        time.sleep(min(seconds, 20))
-        used = ticks(shown.process.pid) - before
-        print(f"showing on two outputs (5000 stars each, {min(seconds, 20):g} s): "
-              f"{used * 1000 / TICK / min(seconds, 20):6.2f} ms of CPU a second")
+        print_cpu(shown.process, shown_for, "showing on two outputs (5000 stars each)")
         shown.kill()
 
     finally:
@@ -107,18 +108,10 @@ def cpu(seconds):
         sway.output("HEADLESS-1", 640, 480, 0, 0)
         shown = sway.saver([], dict(sway.env, COSMARA_WAYLAND_SHELL="xdg"))
         time.sleep(2)
-        before = ticks(shown.process.pid)
-        time.sleep(min(seconds, 20))
-        used = ticks(shown.process.pid) - before
-        print(f"showing on one output of 640 x 480 ({min(seconds, 20):g} s):    "
-              f"{used * 1000 / TICK / min(seconds, 20):6.2f} ms of CPU a second")
+        print_cpu(shown.process, shown_for, "showing on one output of 640 x 480")
         sway.msg("workspace", "9")
         time.sleep(2)
-        before = ticks(shown.process.pid)
-        time.sleep(seconds / 2)
-        used = ticks(shown.process.pid) - before
-        print(f"the same, out of sight ({seconds / 2:g} s):               "
-              f"{used * 1000 / TICK / (seconds / 2):6.2f} ms of CPU a second")
+        print_cpu(shown.process, seconds / 2, "the same, out of sight")
         shown.kill()
     finally:
         sway.stop()
