@@ -1,7 +1,7 @@
 // Cosmara.scr, the Windows edition: the star field as Windows' screen saver
 // settings start it. The saver's rules are engine/SaverRules.h's; this is
 // what the edition does with them, beside the other editions (x11/main.cpp,
-// wayland/main.cpp, web/Main.cpp):
+// wayland/Driver.cpp, web/page.js):
 //   Modes       /s: full screen on every monitor; /p <hwnd>: the preview in
 //               the host's window; anything else: the settings dialog.
 //   Ends on     a key, a mouse button (a touch arrives as one) or the

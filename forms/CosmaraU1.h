@@ -1,9 +1,9 @@
 #pragma once
 // The full-screen saver: black, borderless, maximised and topmost, the star
 // field drawn every frame period, closed by the input that ends a saver (the
-// first key or mouse button, or the eleventh mouse move: engine/SaverRules.h). The main form covers the primary
-// monitor; every other monitor gets a window of its own, with a star field of its own made with the main form's
-// settings.
+// first key or mouse button, or the eleventh mouse move: engine/SaverRules.h).
+// The main form covers the primary monitor; every other monitor gets a window
+// of its own, with a star field of its own made with the main form's settings.
 #include <cstdint>
 #include <memory>
 #include <vector>

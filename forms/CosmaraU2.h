@@ -1,7 +1,8 @@
 #pragma once
 // The preview: a borderless child of a host program's window (its handle is
 // the second command-line argument), as large as that window, showing the
-// star field every frame period until a WM_SYSCOMMAND arrives or the host goes away.
+// star field every frame period until a WM_SYSCOMMAND arrives or the host
+// goes away.
 #include <memory>
 
 #include "engine/TCosmara.h"

@@ -1,9 +1,10 @@
 #pragma once
 // The star field as the saver, the preview and the settings dialog show it: a
-// picture that fills its place, a timer that ticks every frame period, and the field,
-// drawn on the picture at each tick and spread anew over each new size. The
-// form makes the picture and the timer (they belong to its design), binds the
-// timer to its own handler and calls the view from its event handlers.
+// picture that fills its place, a timer that ticks every frame period, and
+// the field, drawn on the picture at each tick and spread anew over each new
+// size. The form makes the picture and the timer (they belong to its design),
+// binds the timer to its own handler and calls the view from its event
+// handlers.
 #include <memory>
 
 #include "engine/TCosmara.h"

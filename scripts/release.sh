@@ -25,6 +25,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # The names of the files a release of this project holds, whatever its version.
 release_file='^(Cosmara-XE-[0-9]+\.[0-9]+\.[0-9]+-(x64|x86)\.(scr|msi)|Cosmara-XE-[0-9]+\.[0-9]+\.[0-9]+-web\.zip|'
 release_file+='cosmara-xe_[0-9]+\.[0-9]+\.[0-9]+_(amd64|arm64)\.deb|RELEASE\.txt|SHA256SUMS)$'
+# Whether a folder entry is a file of an earlier release: a plain file of such a name.
+is_release_file() { [ -f "$1" ] && [ ! -L "$1" ] && [[ ${1##*/} =~ $release_file ]]; }
 
 # Ends the script unless $out is a folder holding nothing but a release's files (or is
 # not there yet).
@@ -38,9 +40,7 @@ check_folder() {
     for entry in "$out"/* "$out"/.*; do
       [ -e "$entry" ] || [ -L "$entry" ] || continue
       case ${entry##*/} in . | ..) continue ;; esac
-      if [ -L "$entry" ] || [ ! -f "$entry" ] || ! [[ ${entry##*/} =~ $release_file ]]; then
-        others+=("${entry##*/}")
-      fi
+      is_release_file "$entry" || others+=("${entry##*/}")
     done
     if [ ${#others[@]} -gt 0 ]; then
       local names
@@ -78,9 +78,7 @@ name="Cosmara-XE-$version"
 check_folder
 mkdir -p "$out"
 for entry in "$out"/*; do
-  if [ -f "$entry" ] && [ ! -L "$entry" ] && [[ ${entry##*/} =~ $release_file ]]; then
-    rm -f -- "$entry"
-  fi
+  if is_release_file "$entry"; then rm -f -- "$entry"; fi
 done
 if bash scripts/sign.sh --given; then
   signing=yes

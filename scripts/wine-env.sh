@@ -215,16 +215,16 @@ cosmara_i386() {
   case $1 in
     setup) cosmara_binfmt_setup qemu-i386 ;;
     on)
-      cosmara_binfmt_set qemu-i386 on
       # qemu-i386 7.2 reserves too little of the 32-bit address space for the 32-bit Wine
       # on newer kernels (seen on 6.18): every start then fails with "failed to map the
       # shared user data". Reserving all of it below the top page is what Wine expects of
       # a 32-bit process. qemu reads this from the environment of each program it runs.
       export QEMU_RESERVED_VA=0xffff0000
+      cosmara_binfmt_set qemu-i386 on
       ;;
     off)
-      cosmara_binfmt_set qemu-i386 off
       unset QEMU_RESERVED_VA
+      cosmara_binfmt_set qemu-i386 off
       ;;
   esac
 }

@@ -1,7 +1,7 @@
 // cosmara, the X11 edition: the star field as an XScreenSaver hack. The
 // saver's rules are engine/SaverRules.h's; this is what the edition does
-// with them, beside the other editions (app/Cosmara.cpp, wayland/main.cpp,
-// web/Main.cpp):
+// with them, beside the other editions (app/Cosmara.cpp, wayland/Driver.cpp,
+// web/page.js):
 //   Draws on    the window the daemon names in XSCREENSAVER_WINDOW, or the
 //               root window (--root); a window given by its id (--window-id);
 //               or a window of its own (the default).
