@@ -5,7 +5,7 @@
 # screenshot in build/run/saver.png.
 # The working directory is build/run, so the settings dialog's Cosmara.ini stays there.
 set -euo pipefail
-# "--linux [options]": the native Linux edition instead (scripts/linux-run.sh).
+# "--linux [options]": the X11 edition, natively, instead (scripts/linux-run.sh).
 if [ "${1:-}" = --linux ]; then
   shift
   exec bash "$(dirname "${BASH_SOURCE[0]}")/linux-run.sh" "$@"
