@@ -16,6 +16,15 @@ else
 fi
 unset cosmara_here
 
+# cosmara_seconds N: N seconds of waiting on an ordinary machine, times
+# COSMARA_TIMEOUT_SCALE (default 1; the pytest helpers read the same setting), rounded up.
+# Every waiting limit of the scripts goes through it, so a slow machine lengthens them all
+# with one setting.
+cosmara_seconds() {
+  awk -v n="$1" -v s="${COSMARA_TIMEOUT_SCALE:-1}" \
+    'BEGIN { if (s + 0 <= 0) s = 1; t = n * s; printf "%d\n", (t == int(t)) ? t : int(t) + 1 }'
+}
+
 # User plus system CPU time of the given processes together, in clock ticks.
 cosmara_cpu_ticks() {
   local total=0 pid fields

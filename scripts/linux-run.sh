@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/display-env.sh"
 cd "$COSMARA_ROOT"
 
-bash scripts/setup.sh
+bash scripts/setup.sh run-linux
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j2 --target cosmara
 hack="$COSMARA_ROOT/build/linux/x11/cosmara"

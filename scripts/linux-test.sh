@@ -36,7 +36,7 @@ fi
 arm64_build=$((SECONDS - started))
 export COSMARA_LINUX_DEB_ARM64=$deb_arm64
 
-COSMARA_LINUX_DEB="$COSMARA_ROOT/$deb" timeout 900 /usr/bin/python3 -m pytest -p no:cacheprovider \
+COSMARA_LINUX_DEB="$COSMARA_ROOT/$deb" timeout "$(cosmara_seconds 900)" /usr/bin/python3 -m pytest -p no:cacheprovider \
   -q -rs tests/x11 tests/deb --ignore=tests/x11/test_arm64.py --junitxml="$report"
 code=$?
 
@@ -44,7 +44,7 @@ code=$?
 # build is there: any fault it finds is printed, and every test checks that the
 # hack printed nothing.
 if [ -f build/native/build.ninja ] && cmake --build --preset native -j2 --target cosmara; then
-  COSMARA_LINUX_BIN="$COSMARA_ROOT/build/native/x11/cosmara" timeout 900 /usr/bin/python3 -m pytest \
+  COSMARA_LINUX_BIN="$COSMARA_ROOT/build/native/x11/cosmara" timeout "$(cosmara_seconds 900)" /usr/bin/python3 -m pytest \
     -p no:cacheprovider -q -rs tests/x11/test_hack.py --junitxml="${report%.xml}-sanitized.xml" \
     -o junit_suite_name=linux-sanitized || code=1
 fi
@@ -61,7 +61,7 @@ if ! why=$(cosmara_binfmt_setup qemu-aarch64) || ! cosmara_binfmt_set qemu-aarch
   echo "arm64 programs do not start by their own name here: $why"
   export COSMARA_NO_ARM64_BY_NAME=$why
 fi
-timeout 900 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs tests/x11/test_arm64.py \
+timeout "$(cosmara_seconds 900)" /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs tests/x11/test_arm64.py \
   --junitxml="${report%.xml}-arm64.xml" -o junit_suite_name=linux-arm64 || code=1
 cosmara_binfmt_set qemu-aarch64 "$found"
 trap - EXIT

@@ -19,7 +19,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cosmara_without_randomization "$@"
 cd "$COSMARA_ROOT"
 
-bash scripts/setup.sh
+bash scripts/setup.sh run-windows
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j2 --target Cosmara
 scr="$COSMARA_ROOT/build/win64/app/Cosmara.scr"

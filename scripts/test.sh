@@ -1,134 +1,181 @@
 #!/usr/bin/env bash
-# The project's test command. On a Debian 12 machine, as root: installs what is missing,
-# builds the native, win64 and win32 presets, runs the native unit tests (with ASan and
-# UBSan), the 64-bit unit tests under Wine and the end-to-end tests of Cosmara.scr in a
-# Wine session of its own, the Windows Installer packages and the release folder
-# (scripts/msi-test.sh, a fresh prefix of their own), then the 32-bit smoke tests and unit
-# tests in a second session while 32-bit programs can run (qemu-i386 through
-# binfmt_misc), and ends with
-# "N passed, M failed" (", K skipped" when some were, with the reasons on the lines
-# before). The X11 edition's tests run from scripts/linux-test.sh, the Wayland
-# edition's from scripts/wayland-test.sh, the web edition's from scripts/web-test.sh.
+# The project's test command, in named stages:
+#   scripts/test.sh [STAGE...]        no stage, or "all": every stage (what .ci/run runs)
+# On a Debian 12 machine, as root for every stage but unit: installs what the stages named
+# need (scripts/setup.sh STAGE...), runs each stage's script, which writes its JUnit
+# reports into build/test-results/<stage>/, and ends with "N passed, M failed"
+# (", K skipped" when some were, with the reasons on the lines before), counted over the
+# stages that ran. docs/testing.md says what each stage proves and how long it takes.
+#
+# The stages that use Wine (win64, msi, win32) run one after another; when both kinds
+# are named, the other stages run one after another beside them, each line of output
+# marked with its stage. The two lines share no build folder, Wine prefix, display or
+# binfmt_misc entry. COSMARA_SERIAL=1 runs every stage one after another instead.
+# COSMARA_TIMEOUT_SCALE=2 doubles every waiting limit of the tests for a slow machine.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cosmara_without_randomization "$@"
 cd "$COSMARA_ROOT"
 
+# The stages, in the order "all" runs them: name, then the command that runs it. A stage
+# whose command is a stage script is called with its report's path.
+stages=(
+  "unit     unit_stage"
+  "x11      script_stage scripts/linux-test.sh"
+  "web      script_stage scripts/web-test.sh"
+  "wayland  script_stage scripts/wayland-test.sh"
+  "desktop  script_stage scripts/desktop-test.sh"
+  "fuzz     script_stage scripts/fuzz.sh"
+  "win64    win64_stage"
+  "msi      msi_stage"
+  "win32    win32_stage"
+)
+# The stages that start Wine: never two at once.
+wine_stages=" win64 msi win32 "
+
+names=()
+for line in "${stages[@]}"; do names+=("${line%% *}"); done
+usage() { echo "usage: scripts/test.sh [STAGE...], STAGE one of: all ${names[*]}"; }
+
+command_of() {
+  local line
+  for line in "${stages[@]}"; do
+    if [ "${line%% *}" = "$1" ]; then
+      read -r _ command <<<"$line"
+      echo "$command"
+      return 0
+    fi
+  done
+  return 1
+}
+
+asked=()
+[ $# -gt 0 ] || set -- all
+for name in "$@"; do
+  if [ "$name" = all ]; then
+    asked+=("${names[@]}")
+  elif [ "$name" = -h ] || [ "$name" = --help ]; then
+    usage
+    exit 0
+  elif command_of "$name" >/dev/null; then
+    asked+=("$name")
+  else
+    echo "scripts/test.sh: no stage \"$name\""
+    usage
+    exit 2
+  fi
+done
+# Each stage once, in the order of the table.
+run=()
+for name in "${names[@]}"; do
+  [[ " ${asked[*]} " == *" $name "* ]] && run+=("$name")
+done
+
 results="$COSMARA_ROOT/build/test-results"
-broken=0
-built=()
-
-note() { printf '\n== %s (%d s)\n' "$*" "$SECONDS"; }
-
-# Every Wine process of our prefix, then our X server, and 32-bit programs off again;
-# also when interrupted.
-trap 'cosmara_session_stop; cosmara_i386 off' EXIT
-# The entry for 32-bit programs is on only while they run (see cosmara_i386); left on,
-# it would make the 64-bit prefix build a 32-bit side as well.
-cosmara_i386 off
-
-note "setup"
-if ! bash scripts/setup.sh; then
-  echo "scripts/setup.sh failed"
-  echo "0 passed, 1 failed"
-  exit 1
-fi
-
-rm -rf "$results"
 mkdir -p "$results"
 # wine-run.sh notes each start of a Wine program that it had to make again.
 export COSMARA_RETRY_LOG="$results/wine-retries.log"
+rm -f "$COSMARA_RETRY_LOG"
 
-for preset in native win64 win32; do
-  note "build $preset"
-  if cmake --preset "$preset" >"$results/configure-$preset.log" 2>&1 &&
-     cmake --build --preset "$preset" -j2; then
-    built+=("$preset")
-  else
-    tail -n 40 "$results/configure-$preset.log"
-    echo "building the $preset preset failed"
-    broken=$((broken + 1))
-  fi
-done
+note() { printf '\n== %s (%d s)\n' "$*" "$SECONDS"; }
 
-is_built() { [[ " ${built[*]} " == *" $1 "* ]]; }
+# The stage running now, its folder of reports, and how many of its suites ended without
+# a report (a failed build, a crash, a time limit): each counts as one failure.
+stage=
+out=
+broken() {
+  echo "$*"
+  echo x >>"$out/broken"
+}
 
 # A report of one skipped case, for a suite that cannot run here.
 skipped_suite() {
-  local report=$1 name=$2 why=$3
+  local report=$1 name=$2 why
   why=$(sed 's/&/\&amp;/g; s/</\&lt;/g; s/"/\&quot;/g' <<<"$3")
   cat >"$report" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <testsuite name="$name" tests="1" skipped="1">
-  <testcase classname="win32" name="$name"><skipped message="$why"/></testcase>
+  <testcase classname="$stage" name="$name"><skipped message="$why"/></testcase>
 </testsuite>
 XML
 }
 
-# A suite that ends without its report (crashed, timed out) counts as one failure.
 report_or_broken() {
-  if [ ! -s "$1" ]; then
-    echo "no report $1"
-    broken=$((broken + 1))
+  [ -s "$1" ] || broken "no report $1"
+}
+
+build() {
+  local preset=$1
+  note "build $preset"
+  if cmake --preset "$preset" >"$out/configure-$preset.log" 2>&1 &&
+     cmake --build --preset "$preset" -j2; then
+    return 0
   fi
+  tail -n 40 "$out/configure-$preset.log"
+  broken "building the $preset preset failed"
+  return 1
 }
 
 ctest_suite() {
   local preset=$1
-  ctest --test-dir "build/$preset" --output-on-failure --timeout 300 \
-    --output-junit "$results/unit-$preset.xml" || true
-  report_or_broken "$results/unit-$preset.xml"
+  ctest --test-dir "build/$preset" --output-on-failure --timeout "$(cosmara_seconds 300)" \
+    --output-junit "$out/unit-$preset.xml" || true
+  report_or_broken "$out/unit-$preset.xml"
 }
 
-if is_built native; then
+# The native unit tests with AddressSanitizer and UBSan, and the include picture
+# (scripts/include-map.py): what `ctest --preset native` runs.
+unit_stage() {
+  build native || return
   note "unit tests (native, sanitizers)"
   ctest_suite native
-fi
+}
 
-note "X11 edition and the .deb (the cosmara hack, end-to-end and in XScreenSaver)"
-bash scripts/linux-test.sh "$results/linux-e2e.xml" || true
-report_or_broken "$results/linux-e2e.xml"
-
-note "web edition (the page in headless Chromium)"
-bash scripts/web-test.sh "$results/web.xml" || true
-report_or_broken "$results/web.xml"
-note "Wayland edition (cosmara-wayland on six real headless desktops: sway, KWin, GNOME Shell, phoc, cage, weston)"
-bash scripts/wayland-test.sh "$results/wayland-e2e.xml" || true
-report_or_broken "$results/wayland-e2e.xml"
-
-note "fuzzing the settings file (${FUZZ_SECONDS:-60} s, sanitizers)"
-bash scripts/fuzz.sh "$results/fuzz.xml" || true
-report_or_broken "$results/fuzz.xml"
-
-if is_built win64; then
-  note "Wine session (virtual display, fresh prefix, wineserver)"
-  if cosmara_session_start --prefix "$COSMARA_PREFIXES/test" --fresh; then
-    echo "DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX"
-    if cosmara_randomization_off; then
-      echo "address randomization is off for Wine"
-    else
-      echo "address randomization is on: now and then Wine fails to start a program (see scripts/wine-run.sh)"
-    fi
-    note "unit tests (win64, under Wine)"
-    ctest_suite win64
-
-    note "end-to-end tests (Cosmara.scr under Wine)"
-    timeout 2700 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs -m "not wine32" tests/e2e \
-      --junitxml="$results/e2e.xml" || true
-    report_or_broken "$results/e2e.xml"
-  else
-    echo "could not start the Wine session"
-    broken=$((broken + 1))
+# A stage script of its own, called with its report's path; it writes any further reports
+# beside it.
+script_stage() {
+  local script=$1
+  if [ ! -f "$script" ]; then
+    skipped_suite "$out/$stage.xml" "$stage" "$script is not in this tree"
+    return
   fi
-  cosmara_session_stop
-fi
+  bash "$script" "$out/$stage.xml" || true
+  report_or_broken "$out/$stage.xml"
+}
 
-if is_built win64; then
+# The 64-bit unit tests under Wine and the end-to-end tests of Cosmara.scr, in a Wine
+# session of their own (virtual display, fresh prefix, wineserver).
+win64_stage() {
+  build win64 || return
+  note "Wine session (virtual display, fresh prefix, wineserver)"
+  if ! cosmara_session_start --prefix "$COSMARA_PREFIXES/test" --fresh; then
+    broken "could not start the Wine session"
+    return
+  fi
+  echo "DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX"
+  if cosmara_randomization_off; then
+    echo "address randomization is off for Wine"
+  else
+    echo "address randomization is on: now and then Wine fails to start a program (see scripts/wine-run.sh)"
+  fi
+  note "unit tests (win64, under Wine)"
+  ctest_suite win64
+  note "end-to-end tests (Cosmara.scr under Wine)"
+  timeout "$(cosmara_seconds 2700)" /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs \
+    -m "not wine32" tests/e2e --junitxml="$out/e2e.xml" || true
+  report_or_broken "$out/e2e.xml"
+  cosmara_session_stop
+}
+
+# The Windows Installer packages: tables, signing, the release folder, installs under Wine
+# in a fresh 64-bit prefix of their own (scripts/msi-test.sh). The x86 package needs the
+# win32 build.
+msi_stage() {
+  build win64 && build win32 || return
   note "Windows Installer packages (tables, signing, the release folder, installs under Wine)"
-  # A fresh 64-bit prefix of their own; the release step reuses what was built above.
-  timeout 1800 bash scripts/msi-test.sh "$results/msi.xml" || true
-  report_or_broken "$results/msi.xml"
-fi
+  timeout "$(cosmara_seconds 1800)" bash scripts/msi-test.sh "$out/msi.xml" || true
+  report_or_broken "$out/msi.xml"
+}
 
 # One start of a cross-built GoogleTest program for all its cases, with a JUnit report:
 # under qemu-i386 each start costs about a minute, too much for one per case.
@@ -139,9 +186,13 @@ gtest_run() {
   report_or_broken "$report"
 }
 
-if is_built win32 && is_built win64; then
+# The 32-bit smoke tests and unit tests in a second session, while 32-bit programs can
+# run (qemu-i386 through binfmt_misc); counted as skipped, with the reason, where they
+# cannot. The 64-bit loader starts them, so win64 is built too.
+win32_stage() {
+  build win64 && build win32 || return
   note "32-bit programs under Wine (qemu-i386)"
-  started=$SECONDS
+  local started=$SECONDS step why
   # Asked here, with the entry on; the answer, in COSMARA_NO_WINE32, goes on to pytest,
   # which then does not ask again.
   unset COSMARA_NO_WINE32
@@ -149,39 +200,97 @@ if is_built win32 && is_built win64; then
     if cosmara_session_start --prefix "$COSMARA_PREFIXES/test32" --fresh; then
       echo "session with a 32-bit side ready after $((SECONDS - started)) s"
       step=$SECONDS
-      timeout 1800 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs -m wine32 tests/e2e \
-        --junitxml="$results/e2e-win32.xml" || true
-      report_or_broken "$results/e2e-win32.xml"
+      timeout "$(cosmara_seconds 1800)" /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs \
+        -m wine32 tests/e2e --junitxml="$out/e2e-win32.xml" || true
+      report_or_broken "$out/e2e-win32.xml"
       echo "32-bit end-to-end tests took $((SECONDS - step)) s"
       step=$SECONDS
       # All cases in one start, the 16000 x 12000 picture included: there it expects the
       # bitmap error, and the emulated process ends normally after it.
-      gtest_run "$results/unit-win32.xml" build/win32/tests/unit/cosmara_unit_tests.exe
+      gtest_run "$out/unit-win32.xml" build/win32/tests/unit/cosmara_unit_tests.exe
       echo "32-bit unit tests took $((SECONDS - step)) s"
     else
-      echo "could not start the Wine session for 32-bit programs"
-      broken=$((broken + 1))
+      broken "could not start the Wine session for 32-bit programs"
     fi
     cosmara_session_stop
   else
     why=${why:-$COSMARA_NO_WINE32}
     echo "skipped: $why"
     # The tests are counted as skipped, with the reason, rather than left out.
-    COSMARA_NO_WINE32="$why" timeout 300 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs -m wine32 \
-      tests/e2e --junitxml="$results/e2e-win32.xml" || true
-    report_or_broken "$results/e2e-win32.xml"
-    skipped_suite "$results/unit-win32.xml" "32-bit unit tests" "$why"
+    COSMARA_NO_WINE32="$why" timeout "$(cosmara_seconds 300)" /usr/bin/python3 -m pytest \
+      -p no:cacheprovider -q -rs -m wine32 tests/e2e --junitxml="$out/e2e-win32.xml" || true
+    report_or_broken "$out/e2e-win32.xml"
+    skipped_suite "$out/unit-win32.xml" "32-bit unit tests" "$why"
   fi
   cosmara_i386 off
   unset COSMARA_NO_WINE32
   echo "the 32-bit part took $((SECONDS - started)) s"
+}
+
+# Runs the stages named, one after another, each in a shell of its own (its Wine session
+# and traps end with it), and notes how long each took in build/test-results/times.
+run_line() {
+  local name started
+  for name in "$@"; do
+    stage=$name
+    out="$results/$name"
+    rm -rf "$out"
+    mkdir -p "$out"
+    started=$SECONDS
+    note "stage $name"
+    if [[ $wine_stages == *" $name "* ]]; then
+      # Every Wine process of our prefix, then our X server, and 32-bit programs off
+      # again; also when interrupted.
+      ( trap 'cosmara_session_stop; cosmara_i386 off' EXIT
+        $(command_of "$name") )
+    else
+      ( $(command_of "$name") )
+    fi
+    echo "$name $((SECONDS - started))" >>"$results/times"
+    note "stage $name done in $((SECONDS - started)) s"
+  done
+}
+
+# The entry for 32-bit programs is on only while they run (see cosmara_i386); left on,
+# it would make the 64-bit prefix build a 32-bit side as well.
+cosmara_i386 off
+rm -f "$results/times"
+
+note "setup (scripts/setup.sh ${run[*]})"
+if ! bash scripts/setup.sh "${run[@]}"; then
+  echo "scripts/setup.sh failed"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+wine=() other=()
+for name in "${run[@]}"; do
+  if [[ $wine_stages == *" $name "* ]]; then wine+=("$name"); else other+=("$name"); fi
+done
+if [ -n "${COSMARA_SERIAL:-}" ] || [ ${#wine[@]} -eq 0 ] || [ ${#other[@]} -eq 0 ]; then
+  run_line "${run[@]}"
+else
+  # Side by side: the Wine stages here, the others in the background, every line marked.
+  ( run_line "${other[@]}" ) > >(sed -u 's/^/[linux] /') 2>&1 &
+  beside=$!
+  run_line "${wine[@]}" > >(sed -u 's/^/[wine]  /') 2>&1
+  wait "$beside"
+  sleep 0.2
 fi
 
 note "summary"
+sed 's/^/stage took: /; s/$/ s/' "$results/times"
 retries=0
 [ ! -f "$COSMARA_RETRY_LOG" ] || retries=$(wc -l <"$COSMARA_RETRY_LOG")
-echo "Wine start-up retries (a start that failed before the program ran): $retries"
-[ "$retries" -eq 0 ] || sed 's/^/  /' "$COSMARA_RETRY_LOG"
-reports=("$results"/*.xml)
-[ -e "${reports[0]}" ] || reports=()
-/usr/bin/python3 scripts/junit_summary.py --broken "$broken" "${reports[@]}"
+if [[ " ${run[*]} " == *" win"* ]] || [[ " ${run[*]} " == *" msi "* ]]; then
+  echo "Wine start-up retries (a start that failed before the program ran): $retries"
+  [ "$retries" -eq 0 ] || sed 's/^/  /' "$COSMARA_RETRY_LOG"
+fi
+reports=() broken_total=0
+for name in "${run[@]}"; do
+  for report in "$results/$name"/*.xml; do
+    [ -e "$report" ] && reports+=("$report")
+  done
+  [ ! -f "$results/$name/broken" ] || broken_total=$((broken_total + $(wc -l <"$results/$name/broken")))
+done
+/usr/bin/python3 scripts/junit_summary.py --broken "$broken_total" "${reports[@]}"

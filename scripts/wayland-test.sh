@@ -24,13 +24,13 @@ fi
 export COSMARA_TEST_INPUT="$COSMARA_ROOT/build/native/tests/wayland/cosmara_test_input"
 
 started=$SECONDS
-timeout 1200 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs tests/wayland --junitxml="$report" \
+timeout "$(cosmara_seconds 1200)" /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs tests/wayland --junitxml="$report" \
   -o junit_suite_name=wayland
 code=$?
 echo "Wayland desktops: $((SECONDS - started)) s"
 
 started=$SECONDS
-COSMARA_WAYLAND_BIN="$COSMARA_ROOT/build/native/wayland/cosmara-wayland" timeout 900 /usr/bin/python3 -m pytest \
+COSMARA_WAYLAND_BIN="$COSMARA_ROOT/build/native/wayland/cosmara-wayland" timeout "$(cosmara_seconds 900)" /usr/bin/python3 -m pytest \
   -p no:cacheprovider -q -rs tests/wayland \
   -k "(test_wayland and (covers or added or input or signal or option or idle or too_large)) or (test_desktops and (kwin or gnome or cage) and (covered or test_idle))" \
   --junitxml="${report%.xml}-sanitized.xml" -o junit_suite_name=wayland-sanitized || code=1

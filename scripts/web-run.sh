@@ -8,7 +8,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 port=${1:-8022}
 
-bash scripts/setup.sh
+bash scripts/setup.sh run-web
 cmake --preset web >/dev/null
 cmake --build --preset web -j2
 mkdir -p build/run

@@ -115,7 +115,7 @@ cosmara_make_prefix() {
         extra=("${extra[@]:4}")
       done
       # The registry reaches the disk when the wineserver ends by itself.
-      timeout 30 "$WINESERVER" -w || cosmara_stop_wine
+      timeout "$(cosmara_seconds 30)" "$WINESERVER" -w || cosmara_stop_wine
     } </dev/null >/dev/null 2>&1
     mkdir -p "$prefix/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
@@ -235,7 +235,7 @@ cosmara_i386() {
 # they cannot. Under qemu-i386 the 32-bit loader takes a while to answer.
 cosmara_wine32() {
   if [ -z "${COSMARA_NO_WINE32+set}" ]; then
-    if timeout 300 "$WINE32" --version >/dev/null 2>&1; then
+    if timeout "$(cosmara_seconds 300)" "$WINE32" --version >/dev/null 2>&1; then
       COSMARA_NO_WINE32=
     elif [ "$(cosmara_i386_state)" = on ]; then
       COSMARA_NO_WINE32="32-bit Wine does not answer even with the qemu-i386 entry on"
