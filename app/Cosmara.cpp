@@ -1,22 +1,25 @@
 // Cosmara.scr, the Windows edition: the star field as Windows' screen saver
 // settings start it. The saver's rules are engine/SaverRules.h's; this is
-// what the edition does with them, beside the other editions (x11/main.cpp,
-// wayland/Driver.cpp, web/page.js):
-//   Modes       /s: full screen on every monitor; /p <hwnd>: the preview in
-//               the host's window; anything else: the settings dialog.
-//   Ends on     a key, a mouse button (a touch arrives as one) or the
-//               eleventh mouse move, counted over all monitors together; the
-//               wheel ends nothing (forms/CosmaraU1). The preview ends when
-//               its host closes it or goes away.
-//   Frame rate  not shown.
-//   Settings    Cosmara.ini, six bytes, in the current folder, or the user's
-//               own under %APPDATA% when that folder is Windows' own
-//               (engine/SettingsPlace); only the dialog's OK writes it.
-//   Bad value   a settings file it cannot honour shows its error once: the
-//               saver stays black until input ends it, the dialog opens with
-//               the file's flags and the default count.
-//   Pacing      a window timer at the frame period; a slow frame lowers the
-//               rate (WM_TIMER never piles up).
+// what the edition does with them, in the same rows as the other editions'
+// main files (x11/main.cpp, wayland/main.cpp, web/page.js) and the README's
+// table of the editions (tests/scripts/edition_rows_test.py holds them equal):
+//   Started by   Windows' screen saver settings: /s full screen on every
+//                monitor, /p <hwnd> the preview in the host's window, anything
+//                else the settings dialog
+//   Ends on      a key, a mouse button (a touch arrives as one) or the eleventh
+//                mouse move, counted over all monitors together, the wheel
+//                nothing; the preview when its host closes it or goes away
+//   Frame rate   not shown
+//   Settings     Cosmara.ini, six bytes, in the current folder, or the user's
+//                own under %APPDATA% when that folder is Windows' own; only the
+//                dialog's OK writes it
+//   A bad value  a settings file it cannot honour shows its error once: the
+//                saver stays black until input ends it, the dialog opens with
+//                the file's flags and the default count
+//   Pacing       a window timer at the frame period (40 ms); a slow frame
+//                lowers the rate, as WM_TIMER never piles up
+// The input rule is forms/CosmaraU1's, the settings file's place
+// engine/SettingsPlace's.
 #include "system/Win32.h"
 
 #include <string>

@@ -1,17 +1,5 @@
-// The Wayland edition's loop. What it implements of the saver:
-// - shown at once, or with --idle each time the desktop says the user has
-//   been idle that long (wayland/Idle.h), hidden again on the input that
-//   ends a saver, for the whole session; while it waits it has no surface
-//   and no timer, and sleeps in poll;
-// - every output covered by a surface of its own, an overlay of the layer
-//   shell where offered, else a full-screen toplevel; outputs that come
-//   while it runs are covered, those that go lose their surface;
-// - on GNOME, which has no layer shell, its Overview left first;
-// - a key, a button, a touch or the eleventh pointer motion end it
-//   (TSaverEnding), as SIGTERM and SIGINT do;
-// - frames at --delay, each only after the compositor showed the last, so an
-//   output that is not shown (or switched off) gets none and the program
-//   sleeps in poll.
+// The Wayland edition's loop; what it does of the saver is listed in
+// wayland/main.cpp.
 #include "wayland/Driver.h"
 
 #include <poll.h>

@@ -1,17 +1,25 @@
 // The web edition of Cosmara XE: the page around the module (web/Main.cpp).
-// What this edition implements:
-// - How it ends: full screen is the saver (the Full screen button or the F
-//   key); a key, a mouse button, a touch or the MovesThatEnd-th mouse move
-//   ends it, the wheel nothing. The number of moves comes from the module.
-// - Frame rate: shown nowhere. A frame every FramePeriodMilliseconds of the
-//   clock (from the module), none while the tab is hidden.
-// - Settings kept: in the page's address (a link shares them) and in the
-//   browser's localStorage; the address wins. The defaults and the slider's
-//   range come from the module.
-// - A bad value: one in the address is said once, in one line on the panel
-//   (for a count the saver's own sentence, from the module's one reading of
-//   a count), and that setting takes its default, not the remembered value;
-//   one in the browser's storage takes its default unsaid.
+// What this edition does with the saver's rules, in the same rows as the
+// other editions' main files (app/Cosmara.cpp, x11/main.cpp,
+// wayland/main.cpp) and the README's table of the editions
+// (tests/scripts/edition_rows_test.py holds them equal):
+//   Started by   the browser; Full screen (the button or the F key) runs it as
+//                a saver
+//   Ends on      in full screen a key, a mouse button, a touch or the eleventh
+//                mouse move, the wheel nothing, back to the page; the number of
+//                moves comes from the module
+//   Frame rate   not shown
+//   Settings     the page's address (a link shares them), remembered in the
+//                browser's localStorage; the address wins; the defaults and the
+//                slider's range come from the module
+//   A bad value  one in the address is said once, in one line on the panel (a
+//                count in the saver's own sentence), and that setting takes its
+//                default, not the remembered value; one in the browser's
+//                storage takes its default unsaid
+//   Pacing       a frame every frame period of the clock (40 ms, from the
+//                module), whatever the display's refresh rate; none while the
+//                tab is hidden
+// Beside those:
 // - The screen kept awake: a wake lock while full screen, asked for again
 //   when the page is shown again.
 // - Size: the canvas has the window's size in device pixels; the module
