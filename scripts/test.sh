@@ -144,9 +144,10 @@ script_stage() {
 }
 
 # The 64-bit unit tests under Wine and the end-to-end tests of Cosmara.scr, in a Wine
-# session of their own (virtual display, fresh prefix, wineserver).
+# session of their own (virtual display, fresh prefix, wineserver). The win32 build too:
+# the tests of the binaries read both files' resources and manifests.
 win64_stage() {
-  build win64 || return
+  build win64 && build win32 || return
   note "Wine session (virtual display, fresh prefix, wineserver)"
   if ! cosmara_session_start --prefix "$COSMARA_PREFIXES/test" --fresh; then
     broken "could not start the Wine session"
