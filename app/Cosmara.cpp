@@ -20,17 +20,17 @@
 //                lowers the rate, as WM_TIMER never piles up
 // The input rule is forms/CosmaraU1's, the settings file's place
 // engine/SettingsPlace's.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <string>
 
 #include "forms/CosmaraU1.h"
 #include "forms/CosmaraU2.h"
 #include "forms/CosmaraU3.h"
-#include "system/Exceptions.h"
-#include "system/SysUtils.h"
-#include "ui/Application.h"
-#include "ui/DpiAwareness.h"
+#include "framework/system/Exceptions.h"
+#include "framework/system/SysUtils.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/DpiAwareness.h"
 
 // The screen-saver host starts the program with "/s" (full screen), "/p" and
 // a window handle (preview), or anything else (settings).

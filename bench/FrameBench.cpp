@@ -10,12 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/TCosmara.h"
-#include "graphics/Image.h"
+#include "framework/graphics/Image.h"
 
 namespace {
 // Enough frames for stars born at the start to have spread out, grown into
 // discs and left: the mix of pixels and discs no longer changes.
-constexpr int kWarmUpFrames = 400;
+constexpr int WarmUpFrames = 400;
 
 struct Field {
     Field(int w, int h, int stars)
@@ -28,7 +28,7 @@ struct Field {
         Sky->SetColored(true);
         Sky->SetRotating(true);
         Sky->SetStarCount(stars);
-        for (int i = 0; i < kWarmUpFrames; ++i) Sky->DrawFrame();
+        for (int i = 0; i < WarmUpFrames; ++i) Sky->DrawFrame();
     }
     TImage Image;
     std::unique_ptr<TCosmara> Sky;

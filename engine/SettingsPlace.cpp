@@ -1,6 +1,6 @@
 #include "engine/SettingsPlace.h"
 
-#include "system/Paths.h"
+#include "framework/system/Paths.h"
 
 const wchar_t* const SettingsFileName = L"Cosmara.ini";
 const wchar_t* const SettingsFolderName = L"Cosmara XE";

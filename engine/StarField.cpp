@@ -6,14 +6,14 @@ namespace {
 // An erased line is a cache miss, a cleared one part of a stream that the
 // processor runs ahead of: a frame whose erasing would touch more than half
 // as many lines as clearing clears the picture whole instead.
-constexpr int64_t kEraseShareOfClear = 2;
+constexpr int64_t EraseShareOfClear = 2;
 
 // Cache lines of 64 bytes that a rectangle's rows touch, at most.
 int64_t LinesOf(const TRect& r) { return int64_t(r.Height()) * ((r.Width() >> 4) + 1); }
 } // namespace
 
 TStarField::TStarField(const TSettings& settings, int width, int height)
-    : Colored(settings.Colored), Rotating(settings.Rotating), FWidth(width), FHeight(height)
+    : FColored(settings.Colored), FRotating(settings.Rotating), FWidth(width), FHeight(height)
 {
     SetStarCount(settings.StarCount);
 }
@@ -27,30 +27,30 @@ void TStarField::SetSize(int width, int height)
 void TStarField::Resize(int width, int height)
 {
     SetSize(width, height);
-    MustClear = true;
+    FMustClear = true;
     const TStarSpace picture = Picture(TPixelView{});
-    for (TStar& star : Stars) star.Respawn(picture);
+    for (TStar& star : FStars) star.Respawn(picture);
 }
 
 void TStarField::SetColored(bool on)
 {
-    Colored = on;
-    for (TStar& star : Stars) star.SetColored(Colored);
+    FColored = on;
+    for (TStar& star : FStars) star.SetColored(FColored);
 }
 
 void TStarField::SetRotating(bool on)
 {
-    Rotating = on;
-    for (TStar& star : Stars) star.SetRotating(Rotating);
+    FRotating = on;
+    for (TStar& star : FStars) star.SetRotating(FRotating);
 }
 
 void TStarField::SetStarCount(int32_t count)
 {
     // What the old stars painted is forgotten with them.
-    MustClear = true;
-    Stars = std::vector<TStar>();
-    for (TPaintedOn& on : Remembered) on = TPaintedOn();
-    Painting = std::vector<TRect>();
+    FMustClear = true;
+    FStars = std::vector<TStar>();
+    for (TPaintedOn& on : FRemembered) on = TPaintedOn();
+    FPainting = std::vector<TRect>();
     const std::string problem = StarCountProblem(count);
     if (!problem.empty()) throw std::length_error(problem);
     // A failed allocation leaves the field empty.
@@ -59,40 +59,40 @@ void TStarField::SetStarCount(int32_t count)
     const TStarSpace picture = Picture(TPixelView{});
     for (int32_t i = 0; i < count; ++i) {
         stars.emplace_back(picture);
-        stars.back().SetColored(Colored);
-        stars.back().SetRotating(Rotating);
+        stars.back().SetColored(FColored);
+        stars.back().SetRotating(FRotating);
     }
     std::vector<TRect> painting(static_cast<size_t>(count));
-    for (TPaintedOn& on : Remembered) on.Rects.resize(size_t(count));
-    Stars = std::move(stars);
-    Painting = std::move(painting);
+    for (TPaintedOn& on : FRemembered) on.Rects.resize(size_t(count));
+    FStars = std::move(stars);
+    FPainting = std::move(painting);
 }
 
 void TStarField::RememberSurfaces(int count)
 {
-    Remembered.resize(size_t(count < 1 ? 1 : count));
-    for (TPaintedOn& on : Remembered) {
+    FRemembered.resize(size_t(count < 1 ? 1 : count));
+    for (TPaintedOn& on : FRemembered) {
         on = TPaintedOn();
-        on.Rects.resize(Stars.size());
+        on.Rects.resize(FStars.size());
     }
-    MustClear = true;
+    FMustClear = true;
 }
 
 const TChangedArea& TStarField::DrawFrame(const TPixelView& surface)
 {
     TPaintedOn* on = nullptr;
-    for (TPaintedOn& candidate : Remembered)
+    for (TPaintedOn& candidate : FRemembered)
         if (candidate.Surface.Pixels && candidate.Surface == surface) on = &candidate;
-    if (MustClear) {
+    if (FMustClear) {
         // What the other surfaces hold is not known either.
-        for (TPaintedOn& other : Remembered) other.Surface = TPixelView();
+        for (TPaintedOn& other : FRemembered) other.Surface = TPixelView();
         on = nullptr;
     }
     const int64_t clearCost = (int64_t(surface.Width) * surface.Height) >> 4;
-    const bool whole = !on || on->EraseCost * kEraseShareOfClear > clearCost;
+    const bool whole = !on || on->EraseCost * EraseShareOfClear > clearCost;
     if (!on) {
-        on = &Remembered.front();
-        for (TPaintedOn& candidate : Remembered)
+        on = &FRemembered.front();
+        for (TPaintedOn& candidate : FRemembered)
             if (candidate.Frame < on->Frame) on = &candidate;
     }
     FChanges.Begin(surface.Width, surface.Height);
@@ -111,31 +111,31 @@ const TChangedArea& TStarField::DrawFrame(const TPixelView& surface)
         // on whichever surface it was drawn: on this one, that is what was
         // just erased; on another, what this one held is older and black now
         // in both.
-        for (const TPaintedOn& last : Remembered)
-            if (last.Frame == Frames)
+        for (const TPaintedOn& last : FRemembered)
+            if (last.Frame == FFrames)
                 for (const TRect& r : last.Rects)
                     if (!r.Empty()) FChanges.Mark(r);
     }
 
-    TStar::DrawAll(Stars.data(), Stars.data() + Stars.size(), Picture(surface), Painting.data());
+    TStar::DrawAll(FStars.data(), FStars.data() + FStars.size(), Picture(surface), FPainting.data());
     int64_t eraseCost = 0;
-    for (const TRect& r : Painting) {
+    for (const TRect& r : FPainting) {
         if (r.Empty()) continue;
         eraseCost += LinesOf(r);
         FChanges.Mark(r);
     }
     FChanges.Finish();
 
-    on->Rects.swap(Painting);
+    on->Rects.swap(FPainting);
     on->EraseCost = eraseCost;
     on->Surface = surface;
-    on->Frame = ++Frames;
-    MustClear = false;
+    on->Frame = ++FFrames;
+    FMustClear = false;
     return FChanges;
 }
 
 void TStarField::DrawStars(const TPixelView& surface)
 {
-    TStar::DrawAll(Stars.data(), Stars.data() + Stars.size(), Picture(surface), Painting.data());
-    MustClear = true;
+    TStar::DrawAll(FStars.data(), FStars.data() + FStars.size(), Picture(surface), FPainting.data());
+    FMustClear = true;
 }

@@ -14,12 +14,12 @@
 #include "engine/SaverRules.h"
 #include "engine/Settings.h"
 #include "engine/TStar.h"
-#include "graphics/ChangedArea.h"
-#include "graphics/PixelView.h"
+#include "framework/graphics/ChangedArea.h"
+#include "framework/graphics/PixelView.h"
 
 class TStarField {
 public:
-    // Stars born in a picture of width x height. Raises std::length_error
+    // FStars born in a picture of width x height. Raises std::length_error
     // when the settings' count cannot be shown.
     TStarField(const TSettings& settings, int width, int height);
     TStarField(const TStarField&) = delete;
@@ -39,16 +39,16 @@ public:
     // old stars go first, memory and all; a count that cannot be shown then
     // raises std::length_error and leaves no star.
     void SetStarCount(int32_t count);
-    bool IsColored() const { return Colored; }
-    bool IsRotating() const { return Rotating; }
-    int32_t StarCount() const { return int32_t(Stars.size()); }
-    TSettings Settings() const { return {Colored, Rotating, StarCount()}; }
+    bool IsColored() const { return FColored; }
+    bool IsRotating() const { return FRotating; }
+    int32_t StarCount() const { return int32_t(FStars.size()); }
+    TSettings Settings() const { return {FColored, FRotating, StarCount()}; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
 
     // Something else drew on the surface or it lost its pixels (an expose, a
     // text over the picture): the next frame clears it whole.
-    void Invalidate() { MustClear = true; }
+    void Invalidate() { FMustClear = true; }
 
     // For a front end that draws on `count` buffers in turn, each shown while
     // the next is drawn: the field remembers what it painted on each, so a
@@ -74,20 +74,20 @@ public:
     TChangedArea& Changes() { return FChanges; }
 
     // For tests: the stars in drawing order.
-    const std::vector<TStar>& GetStars() const { return Stars; }
+    const std::vector<TStar>& GetStars() const { return FStars; }
 
 private:
     TStarSpace Picture(const TPixelView& surface) const { return TStarSpace(FWidth, FHeight, surface); }
 
-    bool Colored = true;
-    bool Rotating = true;
+    bool FColored = true;
+    bool FRotating = true;
     int FWidth = 0;
     int FHeight = 0;
     // One block: a frame walks them in order.
-    std::vector<TStar> Stars;
+    std::vector<TStar> FStars;
 
     // What the last frame on a surface painted there, one rectangle a star;
-    // the frame being drawn fills Painting, then it swaps with its surface's.
+    // the frame being drawn fills FPainting, then it swaps with its surface's.
     struct TPaintedOn {
         TPixelView Surface;
         std::vector<TRect> Rects;
@@ -96,9 +96,9 @@ private:
         // The frame that drew there: the oldest makes room for a new surface.
         uint64_t Frame = 0;
     };
-    std::vector<TPaintedOn> Remembered = std::vector<TPaintedOn>(1);
-    std::vector<TRect> Painting;
-    uint64_t Frames = 0;
-    bool MustClear = true;
+    std::vector<TPaintedOn> FRemembered = std::vector<TPaintedOn>(1);
+    std::vector<TRect> FPainting;
+    uint64_t FFrames = 0;
+    bool FMustClear = true;
     TChangedArea FChanges;
 };

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "engine/SettingsPlace.h"
-#include "graphics/Image.h"
-#include "system/Exceptions.h"
-#include "system/FileStream.h"
-#include "system/Paths.h"
-#include "system/SysUtils.h"
+#include "framework/graphics/Image.h"
+#include "framework/system/Exceptions.h"
+#include "framework/system/FileStream.h"
+#include "framework/system/Paths.h"
+#include "framework/system/SysUtils.h"
 
 TStarSpace StarSpaceOf(TImage* image)
 {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "system/Random.h"
+#include "framework/system/Random.h"
 
 TStarSpace::TStarSpace(int32_t width, int32_t height, const TPixelView& surface)
     : Width(width), Height(height), Diagonal2(int64_t(width) * width + int64_t(height) * height), Surface(surface)

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "engine/Step.h"
-#include "graphics/Colors.h"
-#include "graphics/PixelView.h"
+#include "framework/graphics/Colors.h"
+#include "framework/graphics/PixelView.h"
 
 // The picture as the stars see it while they are drawn, read once for a whole
 // frame rather than once for every star. Its size bounds their flight and

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "about/AboutTexts.h"
-#include "system/Exceptions.h"
-#include "ui/Application.h"
+#include "framework/system/Exceptions.h"
+#include "framework/ui/Application.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "forms/MonitorLayout.h"
-#include "system/Exceptions.h"
-#include "system/SysUtils.h"
-#include "ui/Application.h"
+#include "framework/system/Exceptions.h"
+#include "framework/system/SysUtils.h"
+#include "framework/ui/Application.h"
 
 TForm1* Form1 = nullptr;
 

@@ -11,7 +11,7 @@
 #include "engine/SaverRules.h"
 #include "engine/TCosmara.h"
 #include "forms/StarView.h"
-#include "ui/Forms.h"
+#include "framework/ui/Forms.h"
 
 class TForm1 : public TForm {
 public:

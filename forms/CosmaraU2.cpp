@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "system/SysUtils.h"
-#include "ui/Application.h"
+#include "framework/system/SysUtils.h"
+#include "framework/ui/Application.h"
 
 TForm2* Form2 = nullptr;
 
@@ -59,7 +59,7 @@ void TForm2::FormCreate(TObject*)
 
 void TForm2::FormDestroy(TObject*)
 {
-    HostWatch.reset();
+    FHostWatch.reset();
     Sky.reset();
 }
 
@@ -76,9 +76,9 @@ void TForm2::FormShow(TObject*)
     // A host whose process dies can take our window down with its own without
     // a WM_DESTROY ever reaching us, and Timer1, which ticks on our window, goes
     // with it. The host is watched from the application's window, which stays.
-    HostWatch = Application->NewTimer();
-    HostWatch->OnTimer = Method(this, &TForm2::HostWatchTimer);
-    HostWatch->SetInterval(HostCheckInterval);
+    FHostWatch = Application->NewTimer();
+    FHostWatch->OnTimer = Method(this, &TForm2::HostWatchTimer);
+    FHostWatch->SetInterval(HostCheckInterval);
 }
 
 void TForm2::FormResize(TObject*) { View.Resize(); }

@@ -7,7 +7,7 @@
 
 #include "engine/TCosmara.h"
 #include "forms/StarView.h"
-#include "ui/Forms.h"
+#include "framework/ui/Forms.h"
 
 class TForm2 : public TForm {
 public:
@@ -30,7 +30,7 @@ public:
 private:
     bool HostAlive() const;
     // Ticks on the application's window while the preview is shown.
-    std::unique_ptr<TTimer> HostWatch;
+    std::unique_ptr<TTimer> FHostWatch;
 };
 
 extern TForm2* Form2;

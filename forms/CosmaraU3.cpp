@@ -1,7 +1,7 @@
 #include "forms/CosmaraU3.h"
 
 #include "engine/SaverRules.h"
-#include "ui/Application.h"
+#include "framework/ui/Application.h"
 
 TForm3* Form3 = nullptr;
 

@@ -3,18 +3,18 @@
 // over it in the language of the flag button that is down, check boxes for
 // colour and rotation, a track bar for the number of stars, OK and Cancel.
 // The window in front when it opened takes no input while it is open.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <memory>
 #include <string>
 
 #include "engine/TCosmara.h"
 #include "forms/StarView.h"
-#include "ui/Buttons.h"
-#include "ui/Forms.h"
-#include "ui/Panel.h"
-#include "ui/StdControls.h"
-#include "ui/TrackBar.h"
+#include "framework/ui/Buttons.h"
+#include "framework/ui/Forms.h"
+#include "framework/ui/Panel.h"
+#include "framework/ui/StdControls.h"
+#include "framework/ui/TrackBar.h"
 
 class TForm3 : public TForm {
 public:

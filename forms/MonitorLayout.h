@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "graphics/Rect.h"
+#include "framework/graphics/Rect.h"
 
 struct TMonitorLayout {
     TRect Primary;

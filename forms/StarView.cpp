@@ -1,7 +1,7 @@
 #include "forms/StarView.h"
 
 #include "engine/SaverRules.h"
-#include "ui/Application.h"
+#include "framework/ui/Application.h"
 
 void TStarView::Place(TImageControl* image, TTimer* timer)
 {

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "engine/TCosmara.h"
-#include "ui/ImageControl.h"
-#include "ui/Timer.h"
+#include "framework/ui/ImageControl.h"
+#include "framework/ui/Timer.h"
 
 class TStarView {
 public:

@@ -14,7 +14,7 @@ enum class TTarget { OwnWindow, Root };
 
 // The longest delay taken: ten seconds between frames. The default is the
 // saver's frame period.
-constexpr int32_t kMaxDelayMicroseconds = 10000000;
+constexpr int32_t MaxDelayMicroseconds = 10000000;
 
 struct TDriverOptions {
     TTarget Target = TTarget::OwnWindow;
@@ -30,7 +30,7 @@ struct TDriverOptions {
 template <class TValues>
 TOptionEntry<TValues> DelayOption()
 {
-    return {{"delay", nullptr, nullptr, TValueKind::Microseconds, "US", 0, kMaxDelayMicroseconds,
+    return {{"delay", nullptr, nullptr, TValueKind::Microseconds, "US", 0, MaxDelayMicroseconds,
              FramePeriodMicroseconds, "microseconds from one frame to the next", {"delay", 10000, 100000}, nullptr},
             [](TValues& o, long long v) { static_cast<TDriverOptions&>(o).DelayMicroseconds = int32_t(v); }};
 }

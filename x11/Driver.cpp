@@ -17,13 +17,12 @@
 #include "hack/Pacing.h"
 #include "hack/ProgramEnd.h"
 #include "hack/SignalPipe.h"
+#include "x11/ProgramName.h"
 #include "x11/Visual.h"
 #include "x11/XErrors.h"
 
 namespace {
-const char kProgram[] = "cosmara";
-
-int Fail(const std::string& reason) { return FailureLine(kProgram, reason); }
+int Fail(const std::string& reason) { return FailureLine(ProgramName, reason); }
 
 // The window the daemon made for us, or the root window when started by hand.
 bool RootTarget(Display* display, Window& window, std::string& error)
@@ -216,5 +215,5 @@ int Run(const TX11Options& options, const TMakeX11Hack& make)
 
 int X11Main(const TX11Options& options, const TMakeX11Hack& make)
 {
-    return RunWatchingStopSignals(kProgram, [&] { return Run(options, make); });
+    return RunWatchingStopSignals(ProgramName, [&] { return Run(options, make); });
 }

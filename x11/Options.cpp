@@ -1,6 +1,7 @@
 #include "x11/Options.h"
 
 #include "hack/StarOptions.h"
+#include "x11/ProgramName.h"
 
 const std::vector<TX11OptionEntry>& X11OptionTable()
 {
@@ -31,7 +32,7 @@ const std::vector<TX11OptionEntry>& X11OptionTable()
 
 const char* X11UsageText()
 {
-    static const std::string usage = UsageWithTable("cosmara", X11OptionTable(), "-root, -delay 20000");
+    static const std::string usage = UsageWithTable(ProgramName, X11OptionTable(), "-root, -delay 20000");
     return usage.c_str();
 }
 

@@ -4,34 +4,34 @@
 
 void TSendList::Resize(int width, int height)
 {
-    Bounds = Rect(0, 0, std::max(width, 0), std::max(height, 0));
-    Whole = true;
-    Over = TRect{};
+    FBounds = Rect(0, 0, std::max(width, 0), std::max(height, 0));
+    FWhole = true;
+    FOver = TRect{};
 }
 
 void TSendList::DrawnOver(const TRect& r)
 {
-    const TRect inside = Intersect(r, Bounds);
+    const TRect inside = Intersect(r, FBounds);
     if (inside.Empty()) return;
-    if (Over.Empty())
-        Over = inside;
+    if (FOver.Empty())
+        FOver = inside;
     else
-        Over = Rect(std::min(Over.Left, inside.Left), std::min(Over.Top, inside.Top),
-                    std::max(Over.Right, inside.Right), std::max(Over.Bottom, inside.Bottom));
+        FOver = Rect(std::min(FOver.Left, inside.Left), std::min(FOver.Top, inside.Top),
+                    std::max(FOver.Right, inside.Right), std::max(FOver.Bottom, inside.Bottom));
 }
 
 const std::vector<TRect>& TSendList::Rects(const TChangedArea& changed)
 {
-    Merged.clear();
-    const TRect over = Over;
-    Over = TRect{};
-    if (Whole || changed.Whole()) {
-        Whole = false;
-        if (!Bounds.Empty()) Merged.push_back(Bounds);
-        return Merged;
+    FMerged.clear();
+    const TRect over = FOver;
+    FOver = TRect{};
+    if (FWhole || changed.Whole()) {
+        FWhole = false;
+        if (!FBounds.Empty()) FMerged.push_back(FBounds);
+        return FMerged;
     }
     if (over.Empty()) return changed.Rects();
-    Merged = changed.Rects();
-    Merged.push_back(over);
-    return Merged;
+    FMerged = changed.Rects();
+    FMerged.push_back(over);
+    return FMerged;
 }

@@ -5,15 +5,15 @@
 // last frame (the frame-rate text), which the field does not report.
 #include <vector>
 
-#include "graphics/ChangedArea.h"
-#include "graphics/Rect.h"
+#include "framework/graphics/ChangedArea.h"
+#include "framework/graphics/Rect.h"
 
 class TSendList {
 public:
     // A new image of this size: the next frame goes whole.
     void Resize(int width, int height);
     // The window lost what it showed: the next frame goes whole.
-    void Exposed() { Whole = true; }
+    void Exposed() { FWhole = true; }
     // This part of the image changed besides the star field's frame, or
     // something was drawn over it on the window: the next frame sends it.
     void DrawnOver(const TRect& r);
@@ -23,8 +23,8 @@ public:
     const std::vector<TRect>& Rects(const TChangedArea& changed);
 
 private:
-    TRect Bounds{};
-    bool Whole = true;
-    TRect Over{};
-    std::vector<TRect> Merged;
+    TRect FBounds{};
+    bool FWhole = true;
+    TRect FOver{};
+    std::vector<TRect> FMerged;
 };

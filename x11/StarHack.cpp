@@ -16,47 +16,47 @@ class TStarHack : public TX11Hack {
 public:
     TStarHack(Display* display, Window window, const XWindowAttributes& attributes, const TX11Options& options,
               const TSendGrid& grid)
-        : FDisplay(display), Delay(options.DelayMicroseconds),
-          Field(options.Settings, attributes.width, attributes.height),
-          Frame(display, window, attributes.visual, attributes.depth, options.UseShm)
+        : FDisplay(display), FDelay(options.DelayMicroseconds),
+          FField(options.Settings, attributes.width, attributes.height),
+          FFrame(display, window, attributes.visual, attributes.depth, options.UseShm)
     {
-        Field.Changes().SetGrid(grid);
-        Frame.Resize(attributes.width, attributes.height);
-        Sending.Resize(attributes.width, attributes.height);
-        if (options.ShowFps) Fps = std::make_unique<TFrameCounter>(NowMicroseconds());
+        FField.Changes().SetGrid(grid);
+        FFrame.Resize(attributes.width, attributes.height);
+        FSending.Resize(attributes.width, attributes.height);
+        if (options.ShowFps) FFps = std::make_unique<TFrameCounter>(NowMicroseconds());
     }
 
     int64_t DrawFrame() override
     {
-        const TPixelView surface = Frame.Surface();
+        const TPixelView surface = FFrame.Surface();
         // The frame rate is drawn in the image over the frame: its box goes
         // back to black before the field draws (which then leaves the
         // picture it would have left anyway), and both boxes are sent.
-        if (Fps) {
-            FillRect(surface, RateBox, 0);
-            Sending.DrawnOver(RateBox);
+        if (FFps) {
+            FillRect(surface, FRateBox, 0);
+            FSending.DrawnOver(FRateBox);
         }
-        const TChangedArea& changes = Field.DrawFrame(surface);
-        if (Fps) {
-            (void)Fps->Count(NowMicroseconds());
-            RateBox = DrawFrameRate(surface, Fps->Rate());
-            Sending.DrawnOver(RateBox);
+        const TChangedArea& changes = FField.DrawFrame(surface);
+        if (FFps) {
+            (void)FFps->Count(NowMicroseconds());
+            FRateBox = DrawFrameRate(surface, FFps->Rate());
+            FSending.DrawnOver(FRateBox);
         }
-        Frame.Send(Sending.Rects(changes));
-        Drawn = true;
+        FFrame.Send(FSending.Rects(changes));
+        FDrawn = true;
         // The field draws in the shared image again next frame: the server
         // must be done with it.
         XSync(FDisplay, False);
-        return Delay;
+        return FDelay;
     }
 
     void Reshape(int width, int height) override
     {
-        Frame.Resize(width, height);
-        Field.Resize(width, height);
-        Sending.Resize(width, height);
-        RateBox = TRect{};
-        Drawn = false;
+        FFrame.Resize(width, height);
+        FField.Resize(width, height);
+        FSending.Resize(width, height);
+        FRateBox = TRect{};
+        FDrawn = false;
     }
 
     bool Event(const XEvent& event) override
@@ -64,30 +64,30 @@ public:
         if (event.type != Expose) return false;
         // The image still holds the picture the window lost, the frame rate
         // included: it goes back at once, not a whole --delay later.
-        Sending.Exposed();
-        if (!Drawn) return true;
+        FSending.Exposed();
+        if (!FDrawn) return true;
         const XExposeEvent& e = event.xexpose;
-        const TPixelView surface = Frame.Surface();
+        const TPixelView surface = FFrame.Surface();
         const TRect lost = Intersect(Rect(e.x, e.y, e.x + e.width, e.y + e.height), surface.Bounds());
         if (lost.Empty()) return true;
-        Exposed.assign(1, lost);
-        Frame.Send(Exposed);
+        FExposed.assign(1, lost);
+        FFrame.Send(FExposed);
         XSync(FDisplay, False);
         return true;
     }
 
 private:
     Display* FDisplay;
-    int64_t Delay;
-    TStarField Field;
-    TXFrame Frame;
-    TSendList Sending;
+    int64_t FDelay;
+    TStarField FField;
+    TXFrame FFrame;
+    TSendList FSending;
     // Frames counted for --fps, and where the rate was drawn last.
-    std::unique_ptr<TFrameCounter> Fps;
-    TRect RateBox{};
+    std::unique_ptr<TFrameCounter> FFps;
+    TRect FRateBox{};
     // The image holds a frame to show again.
-    bool Drawn = false;
-    std::vector<TRect> Exposed;
+    bool FDrawn = false;
+    std::vector<TRect> FExposed;
 };
 } // namespace
 

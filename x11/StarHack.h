@@ -3,7 +3,7 @@
 // changed since the last frame, and the optional frame-rate text.
 #include <memory>
 
-#include "graphics/ChangedArea.h"
+#include "framework/graphics/ChangedArea.h"
 #include "x11/X11Hack.h"
 
 // The star field of the options' settings, sent on the named grid.

@@ -1,6 +1,7 @@
 #include "x11/XErrors.h"
 
 #include "hack/SignalPipe.h"
+#include "x11/ProgramName.h"
 
 #include <unistd.h>
 
@@ -24,7 +25,8 @@ int OnXIOError(Display*)
     // Called once the connection is gone; Xlib ends the process if this returns.
     // A server that goes away while the hack is being stopped is no news.
     if (StopRequested()) _exit(0);
-    static const char message[] = "cosmara: lost the connection to the X server\n";
+    static const char message[] = ": lost the connection to the X server\n";
+    (void)!write(STDERR_FILENO, ProgramName, sizeof ProgramName - 1);
     (void)!write(STDERR_FILENO, message, sizeof message - 1);
     _exit(1);
 }

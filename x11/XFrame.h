@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/Rect.h"
-#include "graphics/PixelView.h"
+#include "framework/graphics/Rect.h"
+#include "framework/graphics/PixelView.h"
 
 class TXFrame {
 public:
@@ -40,11 +40,11 @@ private:
     Visual* FVisual;
     int FDepth;
     GC FGc;
-    bool ShmWanted;
+    bool FShmWanted;
     // Set in every pixel on a 32-bit visual, whose top byte is opacity.
-    uint32_t Opaque = 0;
-    XImage* Image = nullptr;
-    XShmSegmentInfo Segment{};
-    bool Attached = false;
-    std::unique_ptr<uint32_t[]> PlainMemory;
+    uint32_t FOpaque = 0;
+    XImage* FImage = nullptr;
+    XShmSegmentInfo FSegment{};
+    bool FAttached = false;
+    std::unique_ptr<uint32_t[]> FPlainMemory;
 };

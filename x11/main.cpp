@@ -20,12 +20,13 @@
 //                slow frame lowers the rate
 #include "x11/Driver.h"
 #include "x11/Options.h"
+#include "x11/ProgramName.h"
 #include "x11/StarHack.h"
 
 int main(int argc, char** argv)
 {
     TX11Options options;
-    if (const int code = ReadCommandLine("cosmara", ParseX11Options, X11UsageText(), argc, argv, options); code >= 0)
+    if (const int code = ReadCommandLine(ProgramName, ParseX11Options, X11UsageText(), argc, argv, options); code >= 0)
         return code;
     return X11Main(options, MakeStarHack);
 }

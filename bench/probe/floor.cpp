@@ -2,15 +2,15 @@
 // that every 40 ms clears a 1920 x 1080 32-bit bitmap with memset and shows it with one
 // blit, which is the least any frame of the saver must do. It ends on a key or after the
 // number of seconds given, and prints how many frames it showed and over how long.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <optional>
 
-#include "graphics/ScopedGdi_win.h"
-#include "graphics/TopDownDib_win.h"
+#include "framework/graphics/ScopedGdi_win.h"
+#include "framework/graphics/TopDownDib_win.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "forms/CosmaraU1.h"
-#include "system/SysUtils.h"
-#include "ui/Application.h"
-#include "ui/DpiAwareness.h"
+#include "framework/system/SysUtils.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/DpiAwareness.h"
 
 namespace {
 

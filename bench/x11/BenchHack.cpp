@@ -12,24 +12,25 @@
 
 #include "x11/Driver.h"
 #include "x11/Options.h"
+#include "x11/ProgramName.h"
 #include "x11/StarHack.h"
 
 namespace {
 class TWholeFrames : public TX11Hack {
 public:
-    explicit TWholeFrames(std::unique_ptr<TX11Hack> hack) : Hack(std::move(hack)) { Exposed.type = Expose; }
+    explicit TWholeFrames(std::unique_ptr<TX11Hack> hack) : FHack(std::move(hack)) { FExposed.type = Expose; }
 
     int64_t DrawFrame() override
     {
-        Hack->Event(Exposed);
-        return Hack->DrawFrame();
+        FHack->Event(FExposed);
+        return FHack->DrawFrame();
     }
-    void Reshape(int width, int height) override { Hack->Reshape(width, height); }
-    bool Event(const XEvent& event) override { return Hack->Event(event); }
+    void Reshape(int width, int height) override { FHack->Reshape(width, height); }
+    bool Event(const XEvent& event) override { return FHack->Event(event); }
 
 private:
-    std::unique_ptr<TX11Hack> Hack;
-    XEvent Exposed{};
+    std::unique_ptr<TX11Hack> FHack;
+    XEvent FExposed{};
 };
 } // namespace
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
         return 1;
     }
     TX11Options options;
-    if (const int code = ReadCommandLine("cosmara", ParseX11Options, X11UsageText(), argc, argv, options); code >= 0)
+    if (const int code = ReadCommandLine(ProgramName, ParseX11Options, X11UsageText(), argc, argv, options); code >= 0)
         return code;
     return X11Main(options,
                    [whole, grid](Display* display, Window window, const XWindowAttributes& attributes,

@@ -1,6 +1,6 @@
-#include "graphics/Bitmap.h"
+#include "framework/graphics/Bitmap.h"
 
-#include "system/Exceptions.h"
+#include "framework/system/Exceptions.h"
 
 TBitmap::TBitmap() = default;
 

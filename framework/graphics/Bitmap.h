@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphics/Canvas.h"
-#include "graphics/PixelView.h"
+#include "framework/graphics/Canvas.h"
+#include "framework/graphics/PixelView.h"
 
 // The field asks for pf32bit before it draws (TCosmara); pfDevice is what a bitmap
 // says until then.

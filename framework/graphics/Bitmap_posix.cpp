@@ -3,7 +3,7 @@
 // to wait for and no text.
 #include <memory>
 
-#include "graphics/Bitmap.h"
+#include "framework/graphics/Bitmap.h"
 
 struct TBitmapMemory {
     std::unique_ptr<uint32_t[]> Pixels;

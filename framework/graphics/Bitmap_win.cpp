@@ -1,15 +1,15 @@
 // The Windows platform part: pixels in a DIB section, a memory DC made when
 // GDI is first asked to draw, and the canvas's font selected into that DC.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <optional>
 #include <string>
 
-#include "graphics/Bitmap.h"
-#include "graphics/Canvas.h"
-#include "graphics/ScopedGdi_win.h"
-#include "graphics/TopDownDib_win.h"
-#include "system/Exceptions.h"
+#include "framework/graphics/Bitmap.h"
+#include "framework/graphics/Canvas.h"
+#include "framework/graphics/ScopedGdi_win.h"
+#include "framework/graphics/TopDownDib_win.h"
+#include "framework/system/Exceptions.h"
 
 // Declared in the order they are made and undone in reverse: the selections
 // first, so that the font and the section are free to be deleted, the device

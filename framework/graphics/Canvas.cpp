@@ -1,7 +1,7 @@
-#include "graphics/Canvas.h"
+#include "framework/graphics/Canvas.h"
 
-#include "graphics/Bitmap.h"
-#include "graphics/PixelView.h"
+#include "framework/graphics/Bitmap.h"
+#include "framework/graphics/PixelView.h"
 
 void TCanvas::FillRect(const TRect& r)
 {

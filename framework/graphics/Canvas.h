@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "graphics/Colors.h"
+#include "framework/graphics/Colors.h"
 
 class TBitmap;
 

@@ -1,4 +1,4 @@
-#include "graphics/ChangedArea.h"
+#include "framework/graphics/ChangedArea.h"
 
 #include <algorithm>
 #include <cstring>

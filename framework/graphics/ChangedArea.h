@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/Rect.h"
+#include "framework/graphics/Rect.h"
 
 // How the changed area is cut into rectangles: tiles of this size, and runs
 // of changed tiles at most JoinGap tiles apart sent as one.

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "graphics/Rect.h"
+#include "framework/graphics/Rect.h"
 
 // 0x00BBGGRR: red in the low byte, as brushes, pens and fonts take it. A pixel
 // in a 32-bit bitmap row is stored the other way round: blue, green, red, 0.

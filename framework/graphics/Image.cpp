@@ -1,4 +1,4 @@
-#include "graphics/Image.h"
+#include "framework/graphics/Image.h"
 
 TBitmap* TPicture::Bitmap()
 {

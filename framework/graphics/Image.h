@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/Bitmap.h"
-#include "system/Classes.h"
+#include "framework/graphics/Bitmap.h"
+#include "framework/system/Classes.h"
 
 class TPicture {
 public:

@@ -1,19 +1,19 @@
-#include "graphics/PixelText.h"
+#include "framework/graphics/PixelText.h"
 
 #include <algorithm>
 
 namespace {
-constexpr int kGlyphWidth = 5;
-constexpr int kGlyphHeight = 7;
+constexpr int GlyphWidth = 5;
+constexpr int GlyphHeight = 7;
 
 struct TGlyph {
     char Character;
-    const char* Rows[kGlyphHeight]; // '#' inked, anything else paper
+    const char* Rows[GlyphHeight]; // '#' inked, anything else paper
 };
 
 // Each glyph's rows stay on one line, read as a picture of it.
 // clang-format off
-constexpr TGlyph kGlyphs[] = {
+constexpr TGlyph Glyphs[] = {
     {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
     {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
     {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
@@ -34,7 +34,7 @@ constexpr TGlyph kGlyphs[] = {
 
 const TGlyph* GlyphOf(char c)
 {
-    for (const TGlyph& glyph : kGlyphs)
+    for (const TGlyph& glyph : Glyphs)
         if (glyph.Character == c) return &glyph;
     return nullptr;
 }
@@ -43,8 +43,8 @@ const TGlyph* GlyphOf(char c)
 TRect PixelTextBox(int x, int y, std::string_view text, int scale)
 {
     scale = std::max(scale, 1);
-    const int columns = text.empty() ? 0 : int(text.size()) * (kGlyphWidth + 1) - 1;
-    return Rect(x, y, x + (columns + 2) * scale, y + (kGlyphHeight + 2) * scale);
+    const int columns = text.empty() ? 0 : int(text.size()) * (GlyphWidth + 1) - 1;
+    return Rect(x, y, x + (columns + 2) * scale, y + (GlyphHeight + 2) * scale);
 }
 
 TRect DrawPixelText(const TPixelView& surface, int x, int y, std::string_view text, int scale, uint32_t ink,
@@ -56,13 +56,13 @@ TRect DrawPixelText(const TPixelView& surface, int x, int y, std::string_view te
     int left = x + scale;
     for (const char c : text) {
         if (const TGlyph* glyph = GlyphOf(c))
-            for (int row = 0; row < kGlyphHeight; ++row)
-                for (int column = 0; column < kGlyphWidth; ++column)
+            for (int row = 0; row < GlyphHeight; ++row)
+                for (int column = 0; column < GlyphWidth; ++column)
                     if (glyph->Rows[row][column] == '#') {
                         const int px = left + column * scale, py = y + scale + row * scale;
                         FillRect(surface, Rect(px, py, px + scale, py + scale), ink);
                     }
-        left += (kGlyphWidth + 1) * scale;
+        left += (GlyphWidth + 1) * scale;
     }
     const TRect inside = Intersect(box, surface.Bounds());
     return inside.Empty() ? TRect{} : inside;

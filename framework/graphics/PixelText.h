@@ -6,8 +6,8 @@
 // character is left blank.
 #include <string_view>
 
-#include "graphics/PixelView.h"
-#include "graphics/Rect.h"
+#include "framework/graphics/PixelView.h"
+#include "framework/graphics/Rect.h"
 
 // The box `text` takes with its top left corner at (x, y): a margin of
 // `scale` pixels round glyphs of 5 x 7 blocks of scale x scale pixels, one

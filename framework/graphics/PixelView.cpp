@@ -1,4 +1,4 @@
-#include "graphics/PixelView.h"
+#include "framework/graphics/PixelView.h"
 
 #include <algorithm>
 #include <array>
@@ -24,15 +24,15 @@ struct CircleRow {
     int8_t From;
     int8_t To;
 };
-constexpr int kTableRadius = 32;
+constexpr int TableRadius = 32;
 
-// Rows of all circles up to kTableRadius, worked out once: a disc of a star is
+// Rows of all circles up to TableRadius, worked out once: a disc of a star is
 // drawn every frame, and its rows never change.
 class CircleTable {
 public:
     CircleTable()
     {
-        for (int r = 1; r <= kTableRadius; ++r)
+        for (int r = 1; r <= TableRadius; ++r)
             for (int j = 0; j < 2 * r; ++j) {
                 const double dy = (j + 0.5 - r) / r;
                 const double half = r * std::sqrt(1.0 - dy * dy);
@@ -44,10 +44,10 @@ public:
 private:
     // Radius r starts after the 2 + 4 + ... + 2 (r - 1) rows of the smaller ones.
     static size_t Index(int r, int j) { return size_t(r * (r - 1) + j); }
-    std::array<CircleRow, kTableRadius*(kTableRadius + 1)> Rows{};
+    std::array<CircleRow, TableRadius*(TableRadius + 1)> Rows{};
 };
 
-const CircleTable kCircles;
+const CircleTable Circles;
 
 // Row y from column `from` to before `to`, clipped: `fill` inside, `outline`
 // at both ends and over the whole of an edge row.
@@ -86,10 +86,10 @@ void FillEllipse(const TPixelView& surface, int x1, int y1, int x2, int y2, uint
     const int top = std::max(y1, 0);
     const int bottom = std::min(y2, surface.Height);
 
-    if (w == h && w % 2 == 0 && w / 2 <= kTableRadius) {
+    if (w == h && w % 2 == 0 && w / 2 <= TableRadius) {
         const int r = int(w / 2);
         const int cx = x1 + r;
-        const CircleRow* rows = kCircles.Of(r);
+        const CircleRow* rows = Circles.Of(r);
         for (int y = top; y < bottom; ++y) {
             const CircleRow& span = rows[y - y1];
             EllipseRow(surface, y, cx + span.From, cx + span.To, y == y1 || y == y2 - 1, fill, outline);

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/Colors.h"
-#include "graphics/Rect.h"
+#include "framework/graphics/Colors.h"
+#include "framework/graphics/Rect.h"
 
 // Where a colour's red and blue bytes lie in a pixel: blue first in memory as
 // in a Windows bitmap or an X visual, red first as a browser's canvas takes

@@ -1,4 +1,4 @@
-#include "graphics/RepaintBands.h"
+#include "framework/graphics/RepaintBands.h"
 
 #include <algorithm>
 

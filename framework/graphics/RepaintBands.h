@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "graphics/Rect.h"
+#include "framework/graphics/Rect.h"
 
 // What the Windows window uses. Bands of 16 pixels are the rows of the star
 // field's tiles there, so its rectangles fill their bands' height. A star

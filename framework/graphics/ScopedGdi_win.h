@@ -3,7 +3,7 @@
 // exception's included. Windows only and header only, free of the rest of
 // the library: the class library, the test driver and the floor program all
 // pair their calls with these. None can be copied (a copy would free twice).
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "graphics/TopDownDib_win.h"
+#include "framework/graphics/TopDownDib_win.h"
 
 HBITMAP CreateTopDownDib(int width, int height, uint32_t** pixels)
 {

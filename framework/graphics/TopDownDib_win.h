@@ -2,7 +2,7 @@
 // The one way the program and its test and measuring tools make a 32-bit DIB
 // section. Windows only, and free of the rest of the library, so that a
 // standalone tool can compile it in.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <cstdint>
 

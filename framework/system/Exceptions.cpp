@@ -1,6 +1,6 @@
-#include "system/Exceptions.h"
+#include "framework/system/Exceptions.h"
 
-#include "system/Platform.h"
+#include "framework/system/Platform.h"
 
 Exception::Exception(std::wstring message) : FMessage(std::move(message)), FNarrow(ToUtf8(FMessage)) {}
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "system/Utf8.h"
+#include "framework/system/Utf8.h"
 
 class Exception : public std::exception {
 public:

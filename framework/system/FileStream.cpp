@@ -1,8 +1,8 @@
-#include "system/FileStream.h"
+#include "framework/system/FileStream.h"
 
-#include "system/Exceptions.h"
-#include "system/Platform.h"
-#include "system/SysUtils.h"
+#include "framework/system/Exceptions.h"
+#include "framework/system/Platform.h"
+#include "framework/system/SysUtils.h"
 
 std::wstring FileErrorMessage(const wchar_t* action, const std::wstring& fileName, unsigned long code)
 {
@@ -14,12 +14,12 @@ TFileStream::TFileStream(const std::wstring& fileName, TFileMode mode, const std
     const std::wstring& shown = reportAs.empty() ? fileName : reportAs;
     if (mode == TFileMode::fmOpenRead) {
         FHandle = platform::OpenRead(fileName);
-        if (FHandle == platform::kNoFile) {
+        if (FHandle == platform::NoFile) {
             throw EFOpenError(FileErrorMessage(L"open", shown, LastOSError()));
         }
     } else {
         FHandle = platform::CreateNew(fileName);
-        if (FHandle == platform::kNoFile) {
+        if (FHandle == platform::NoFile) {
             throw EFCreateError(FileErrorMessage(L"create", shown, LastOSError()));
         }
     }
@@ -43,7 +43,7 @@ void DeleteFileQuietly(const std::wstring& name) { (void)platform::Remove(name);
 void CheckWritable(const std::wstring& fileName)
 {
     intptr_t file = platform::OpenExistingForWrite(fileName);
-    if (file != platform::kNoFile) {
+    if (file != platform::NoFile) {
         platform::Close(file);
         return;
     }

@@ -1,4 +1,4 @@
-#include "system/Paths.h"
+#include "framework/system/Paths.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "system/Exceptions.h"
-#include "system/Paths.h"
+#include "framework/system/Exceptions.h"
+#include "framework/system/Paths.h"
 
 namespace {
 

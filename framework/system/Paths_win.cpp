@@ -1,7 +1,7 @@
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 #include <shlobj.h>
 
-#include "system/Paths.h"
+#include "framework/system/Paths.h"
 
 namespace {
 

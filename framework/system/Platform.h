@@ -7,7 +7,7 @@
 
 namespace platform {
 
-constexpr intptr_t kNoFile = -1;
+constexpr intptr_t NoFile = -1;
 
 std::wstring CommandLine();
 uint32_t ClockSeed();
@@ -19,7 +19,7 @@ std::wstring FullPath(const std::wstring& name);
 std::wstring ErrorText(unsigned long code); // no trailing line break
 unsigned long LastError();                  // GetLastError() or errno
 
-// File primitives; a failure returns kNoFile / false and leaves the reason in
+// File primitives; a failure returns NoFile / false and leaves the reason in
 // LastOSError().
 intptr_t OpenRead(const std::wstring& name);
 intptr_t CreateNew(const std::wstring& name);            // create or empty, write only

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "system/Utf8.h"
-#include "system/Platform.h"
+#include "framework/system/Utf8.h"
+#include "framework/system/Platform.h"
 
 namespace {
 std::string Native(const std::wstring& name) { return ToUtf8(name); }
@@ -48,19 +48,19 @@ uint32_t ClockSeed()
 intptr_t OpenRead(const std::wstring& name)
 {
     int fd = open(Native(name).c_str(), O_RDONLY | O_CLOEXEC);
-    return fd < 0 ? kNoFile : fd;
+    return fd < 0 ? NoFile : fd;
 }
 
 intptr_t CreateNew(const std::wstring& name)
 {
     int fd = open(Native(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    return fd < 0 ? kNoFile : fd;
+    return fd < 0 ? NoFile : fd;
 }
 
 intptr_t OpenExistingForWrite(const std::wstring& name)
 {
     int fd = open(Native(name).c_str(), O_WRONLY | O_CLOEXEC);
-    return fd < 0 ? kNoFile : fd;
+    return fd < 0 ? NoFile : fd;
 }
 
 void Close(intptr_t file) { (void)close(int(file)); }

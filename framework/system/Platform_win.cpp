@@ -1,6 +1,6 @@
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
-#include "system/Platform.h"
+#include "framework/system/Platform.h"
 
 namespace platform {
 
@@ -56,7 +56,7 @@ uint32_t ClockSeed()
 static intptr_t Open(const std::wstring& name, DWORD access, DWORD share, DWORD disposition)
 {
     HANDLE h = CreateFileW(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<intptr_t>(h);
+    return h == INVALID_HANDLE_VALUE ? NoFile : reinterpret_cast<intptr_t>(h);
 }
 
 intptr_t OpenRead(const std::wstring& name)
@@ -73,7 +73,7 @@ intptr_t OpenExistingForWrite(const std::wstring& name)
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return kNoFile;
+        return NoFile;
     }
     return Open(name, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
 }

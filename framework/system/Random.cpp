@@ -1,6 +1,6 @@
-#include "system/Random.h"
+#include "framework/system/Random.h"
 
-#include "system/Platform.h"
+#include "framework/system/Platform.h"
 
 namespace {
 // The colour generator: a 32-bit linear congruential generator; Random(n)
@@ -8,7 +8,7 @@ namespace {
 uint32_t gRandSeed = 0;
 
 // The position generator: xorshift64*, started from a fixed seed.
-uint64_t gPositionState = kPositionSeed;
+uint64_t gPositionState = PositionSeed;
 } // namespace
 
 void Randomize() { gRandSeed = platform::ClockSeed(); }
@@ -22,7 +22,7 @@ int Random(int n)
     return int((uint64_t(gRandSeed) * uint64_t(n)) >> 32);
 }
 
-void SeedPositionRandom(uint64_t seed) { gPositionState = seed ? seed : kPositionSeed; }
+void SeedPositionRandom(uint64_t seed) { gPositionState = seed ? seed : PositionSeed; }
 
 int32_t PositionRandom()
 {

@@ -16,4 +16,4 @@ int32_t PositionRandom();
 // Only for tests: puts a generator back to a known state.
 void SetRandSeed(uint32_t seed);
 void SeedPositionRandom(uint64_t seed);
-constexpr uint64_t kPositionSeed = 0x5DEECE66DULL;
+constexpr uint64_t PositionSeed = 0x5DEECE66DULL;

@@ -1,9 +1,9 @@
-#include "system/SysUtils.h"
+#include "framework/system/SysUtils.h"
 
 #include <climits>
 
-#include "system/Exceptions.h"
-#include "system/Platform.h"
+#include "framework/system/Exceptions.h"
+#include "framework/system/Platform.h"
 
 std::wstring LowerCase(const std::wstring& text)
 {

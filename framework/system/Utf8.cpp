@@ -1,4 +1,4 @@
-#include "system/Utf8.h"
+#include "framework/system/Utf8.h"
 
 #include <cstdint>
 

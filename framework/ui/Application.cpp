@@ -1,6 +1,6 @@
-#include "ui/Application.h"
+#include "framework/ui/Application.h"
 
-#include "system/Exceptions.h"
+#include "framework/system/Exceptions.h"
 
 namespace {
 TApplication TheApplication;

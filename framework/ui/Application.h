@@ -2,7 +2,7 @@
 // The application object: its own hidden top-level window, which carries the
 // program's task-bar button and owns the forms' windows; the forms it
 // creates and destroys; the message loop; the exception display.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <functional>
 #include <memory>
@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "system/Exceptions.h"
-#include "ui/Controls.h"
-#include "ui/Forms.h"
-#include "ui/Host.h"
+#include "framework/system/Exceptions.h"
+#include "framework/ui/Controls.h"
+#include "framework/ui/Forms.h"
+#include "framework/ui/Host.h"
 
 class TApplicationWindow;
 

@@ -1,14 +1,14 @@
-#include "ui/Buttons.h"
+#include "framework/ui/Buttons.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/Colors.h"
-#include "graphics/TopDownDib_win.h"
-#include "system/Exceptions.h"
-#include "graphics/ScopedGdi_win.h"
+#include "framework/graphics/Colors.h"
+#include "framework/graphics/TopDownDib_win.h"
+#include "framework/system/Exceptions.h"
+#include "framework/graphics/ScopedGdi_win.h"
 
 namespace {
 

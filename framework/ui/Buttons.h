@@ -1,13 +1,13 @@
 #pragma once
 // Buttons with pictures: a flat speed button that can stay down in a radio
 // group, and a push button with a glyph for OK and Cancel.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <commctrl.h>
 
-#include "system/Classes.h"
-#include "graphics/ScopedGdi_win.h"
-#include "ui/ChildControl.h"
+#include "framework/system/Classes.h"
+#include "framework/graphics/ScopedGdi_win.h"
+#include "framework/ui/ChildControl.h"
 
 // A flat button with a picture that never takes the keyboard focus. With a
 // GroupIndex it stays down once pressed, and the buttons of the same parent

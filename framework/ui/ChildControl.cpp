@@ -1,6 +1,6 @@
-#include "ui/ChildControl.h"
+#include "framework/ui/ChildControl.h"
 
-#include "system/Exceptions.h"
+#include "framework/system/Exceptions.h"
 
 void TChildControl::SetBounds(int left, int top, int width, int height)
 {

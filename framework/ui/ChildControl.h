@@ -1,12 +1,12 @@
 #pragma once
 // A control inside a form: a child window at its designed place in its
 // parent's client area, with a caption and a font.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <string>
 
-#include "ui/Controls.h"
-#include "graphics/ScopedGdi_win.h"
+#include "framework/ui/Controls.h"
+#include "framework/graphics/ScopedGdi_win.h"
 
 // A font as a design names it: the face and the character height in pixels
 // (negative, as a LOGFONT takes it). No name: the system's dialog font.

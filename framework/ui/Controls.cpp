@@ -1,10 +1,10 @@
-#include "ui/Controls.h"
+#include "framework/ui/Controls.h"
 
 #include <algorithm>
 
-#include "graphics/ScopedGdi_win.h"
-#include "system/Exceptions.h"
-#include "ui/Timer.h"
+#include "framework/graphics/ScopedGdi_win.h"
+#include "framework/system/Exceptions.h"
+#include "framework/ui/Timer.h"
 
 COLORREF ColorToRGB(TColor color)
 {

@@ -1,16 +1,16 @@
 #pragma once
 // The base of everything that owns a window: one window procedure for all of
 // them, a replaceable WindowProc, and creation from TCreateParams.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "graphics/Colors.h"
-#include "system/Classes.h"
-#include "ui/Host.h"
-#include "ui/Input.h"
+#include "framework/graphics/Colors.h"
+#include "framework/system/Classes.h"
+#include "framework/ui/Host.h"
+#include "framework/ui/Input.h"
 
 class TTimer;
 

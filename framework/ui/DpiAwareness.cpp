@@ -1,6 +1,6 @@
-#include "ui/DpiAwareness.h"
+#include "framework/ui/DpiAwareness.h"
 
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "ui/Forms.h"
+#include "framework/ui/Forms.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "system/Exceptions.h"
-#include "ui/ImageHost.h"
+#include "framework/system/Exceptions.h"
+#include "framework/ui/ImageHost.h"
 
 namespace {
 

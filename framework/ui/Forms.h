@@ -1,16 +1,16 @@
 #pragma once
 // A top-level window built from its design: the properties a designer's form
 // file holds, the form's events, and the images and timers it owns.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ui/ImageControl.h"
-#include "ui/Controls.h"
-#include "graphics/ScopedGdi_win.h"
-#include "ui/Timer.h"
+#include "framework/ui/ImageControl.h"
+#include "framework/ui/Controls.h"
+#include "framework/graphics/ScopedGdi_win.h"
+#include "framework/ui/Timer.h"
 
 enum TFormBorderStyle { bsNone, bsSizeable, bsDialog };
 enum TFormStyle { fsNormal, fsStayOnTop };

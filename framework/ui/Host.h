@@ -4,7 +4,7 @@
 // by a test: where their exceptions go, the window that owns the top-level
 // forms, and what happens when the main form shows or closes. The library
 // below the application never names the application.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 class TObject;
 class TForm;

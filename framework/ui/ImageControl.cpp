@@ -1,4 +1,4 @@
-#include "ui/ImageControl.h"
+#include "framework/ui/ImageControl.h"
 
 TImageControl::TImageControl()
 {

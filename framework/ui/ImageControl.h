@@ -2,13 +2,13 @@
 // An image placed on a window: the portable picture, and what the window adds
 // to it: alignment, the mouse pointer over it, mouse events, and repainting
 // what changed of the picture.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <functional>
 #include <vector>
 
-#include "graphics/Image.h"
-#include "ui/Input.h"
+#include "framework/graphics/Image.h"
+#include "framework/ui/Input.h"
 
 enum TAlign { alNone, alClient };
 

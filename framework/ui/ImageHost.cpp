@@ -1,11 +1,11 @@
-#include "ui/ImageHost.h"
+#include "framework/ui/ImageHost.h"
 
 #include <algorithm>
 #include <climits>
 #include <vector>
 
-#include "graphics/RepaintBands.h"
-#include "graphics/ScopedGdi_win.h"
+#include "framework/graphics/RepaintBands.h"
+#include "framework/graphics/ScopedGdi_win.h"
 
 namespace {
 RECT ToRECT(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }

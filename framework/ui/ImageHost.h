@@ -2,12 +2,12 @@
 // What a window that shows pictures does with them: owns them, repaints their
 // rectangle when they change, and blits them unscaled when it paints. Forms
 // and panels both host pictures this way.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <memory>
 #include <vector>
 
-#include "ui/ImageControl.h"
+#include "framework/ui/ImageControl.h"
 
 using TImageList = std::vector<std::unique_ptr<TImageControl>>;
 

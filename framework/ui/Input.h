@@ -2,11 +2,11 @@
 // The user's input as the class library hands it to a form: which mouse
 // button, which keys and buttons are held (the shift state), the pointer's
 // shape over a control, and the events that carry them.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <functional>
 
-#include "system/Classes.h"
+#include "framework/system/Classes.h"
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 

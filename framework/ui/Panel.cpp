@@ -1,9 +1,9 @@
-#include "ui/Panel.h"
+#include "framework/ui/Panel.h"
 
 #include <algorithm>
 
-#include "ui/ImageHost.h"
-#include "graphics/ScopedGdi_win.h"
+#include "framework/ui/ImageHost.h"
+#include "framework/graphics/ScopedGdi_win.h"
 
 namespace {
 

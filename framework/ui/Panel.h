@@ -1,12 +1,12 @@
 #pragma once
 // A panel: a grey area with bevels that holds controls and pictures.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <memory>
 #include <vector>
 
-#include "ui/ImageControl.h"
-#include "ui/ChildControl.h"
+#include "framework/ui/ImageControl.h"
+#include "framework/ui/ChildControl.h"
 
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 

@@ -1,4 +1,4 @@
-#include "ui/StdControls.h"
+#include "framework/ui/StdControls.h"
 
 void TLabel::CreateParams(TCreateParams& params)
 {

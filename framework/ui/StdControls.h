@@ -1,9 +1,9 @@
 #pragma once
 // The plain system controls of a dialog: a label and a check box.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
-#include "system/Classes.h"
-#include "ui/ChildControl.h"
+#include "framework/system/Classes.h"
+#include "framework/ui/ChildControl.h"
 
 // A line of text (a STATIC window).
 class TLabel : public TChildControl {

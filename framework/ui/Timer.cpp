@@ -1,9 +1,9 @@
-#include "ui/Timer.h"
+#include "framework/ui/Timer.h"
 
 #include <algorithm>
 
-#include "system/Exceptions.h"
-#include "ui/Controls.h"
+#include "framework/system/Exceptions.h"
+#include "framework/ui/Controls.h"
 
 TTimer::TTimer(TWinControl* owner) : FOwner(owner)
 {

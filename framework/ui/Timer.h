@@ -4,9 +4,9 @@
 // procedure hands to the timer. Windows keeps at most one
 // WM_TIMER waiting per timer, so a slow tick delays the next one instead of
 // letting them pile up.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
-#include "system/Classes.h"
+#include "framework/system/Classes.h"
 
 class TWinControl;
 

@@ -1,10 +1,10 @@
-#include "ui/TrackBar.h"
+#include "framework/ui/TrackBar.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 
-#include "system/Exceptions.h"
+#include "framework/system/Exceptions.h"
 
 TTrackBar::TTrackBar(TComponent* owner) : TChildControl(owner)
 {

@@ -1,10 +1,10 @@
 #pragma once
 // A horizontal track bar of the common controls: a thumb on a channel, moved
 // by the mouse, the arrow keys (LineSize) and Page Up / Page Down (PageSize).
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
-#include "system/Classes.h"
-#include "ui/ChildControl.h"
+#include "framework/system/Classes.h"
+#include "framework/ui/ChildControl.h"
 
 enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
 

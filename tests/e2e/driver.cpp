@@ -1,7 +1,7 @@
 // Looks at and pokes the windows of another process the way the end-to-end tests need:
 // every command prints one JSON object (or a plain value) on stdout and sets the exit
 // code, so the Python side only parses and asserts.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <commctrl.h>
 #include <psapi.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/ScopedGdi_win.h"
-#include "graphics/TopDownDib_win.h"
+#include "framework/graphics/ScopedGdi_win.h"
+#include "framework/graphics/TopDownDib_win.h"
 
 namespace {
 

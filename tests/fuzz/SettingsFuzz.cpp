@@ -8,14 +8,14 @@
 #include <stdexcept>
 
 #include "engine/TCosmara.h"
-#include "graphics/Image.h"
+#include "framework/graphics/Image.h"
 
 namespace {
 // A field takes time in proportion to its stars: a million take most of a
 // second under the sanitizers. A count the field accepts is therefore made
 // with at most this many, so that the fuzzer spends its time on many inputs
 // rather than on a few big fields; big fields are the unit tests' part.
-constexpr int32_t kMostStars = 16;
+constexpr int32_t MostStars = 16;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const bool holdable = uint32_t(settings.StarCount) <= TCosmara::MaxStars;
     TSettings made = settings;
-    if (holdable && made.StarCount > kMostStars) made.StarCount = kMostStars;
+    if (holdable && made.StarCount > MostStars) made.StarCount = MostStars;
     TImage image;
     image.SetBounds(0, 0, 40, 30);
     try {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SaverFormsTest.h"
+#include "tests/ui/SaverFormsTest.h"
 #include "engine/TStar.h"
 #include "forms/CosmaraU3.h"
 
@@ -26,7 +26,7 @@ protected:
 
 TEST_F(AboutOverlayTest, EveryFrameUnderTheAboutTextIsAFreshClearAndPaint)
 {
-    App->CreateForm(Form3);
+    FApp->CreateForm(Form3);
     ASSERT_NE(Form3, nullptr);
     ASSERT_NE(Form3->Sky.get(), nullptr);
     ASSERT_EQ(Form3->Sky->StarCount(), 200);

@@ -2,8 +2,8 @@
 // message loop, its own window, and how exceptions reach the user.
 #include <stdexcept>
 
-#include "UiTest.h"
-#include "system/Exceptions.h"
+#include "tests/ui/UiTest.h"
+#include "framework/system/Exceptions.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ TEST_F(ApplicationTest, CreateFormFillsTheReferenceBeforeOnCreateAndNullsItOnFai
             EXPECT_EQ(sender, &f);
         };
     };
-    App->CreateForm(form, design);
+    FApp->CreateForm(form, design);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(seenInCreate, form);
     EXPECT_TRUE(constructedInCreate);
-    EXPECT_EQ(App->MainForm(), form);
+    EXPECT_EQ(FApp->MainForm(), form);
 
     TTestForm* const first = form;
     int created = 0;
@@ -35,10 +35,10 @@ TEST_F(ApplicationTest, CreateFormFillsTheReferenceBeforeOnCreateAndNullsItOnFai
         f.OnCreate = [&](TObject*) { ++created; };
         throw EConvertError(L"no form today");
     };
-    EXPECT_THROW(App->CreateForm(form, failing), EConvertError);
+    EXPECT_THROW(FApp->CreateForm(form, failing), EConvertError);
     EXPECT_EQ(form, nullptr);
     EXPECT_EQ(created, 0);
-    EXPECT_EQ(App->MainForm(), first);
+    EXPECT_EQ(FApp->MainForm(), first);
 }
 
 // Showing a form designed visible is the last step of its making; when it
@@ -53,11 +53,11 @@ TEST_F(ApplicationTest, AFormThatCannotShowItselfIsTakenApartAndNotHandedOut)
         f.OnDestroy = [&](TObject*) { log.push_back("destroy"); };
     };
     TTestForm* form = nullptr;
-    EXPECT_THROW(App->CreateForm(form, design), EOutOfResources);
+    EXPECT_THROW(FApp->CreateForm(form, design), EOutOfResources);
     EXPECT_EQ(form, nullptr);
-    EXPECT_EQ(App->MainForm(), nullptr);
+    EXPECT_EQ(FApp->MainForm(), nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"create", "destroy"}));
-    App.reset();
+    FApp.reset();
     EXPECT_EQ(log.size(), 2u) << "destroyed once";
 }
 
@@ -65,10 +65,10 @@ TEST_F(ApplicationTest, FirstFormIsTheMainFormAndHasAHiddenWindowAtOnce)
 {
     TTestForm* first = nullptr;
     TTestForm* second = nullptr;
-    App->CreateForm(first);
-    App->CreateForm(second);
+    FApp->CreateForm(first);
+    FApp->CreateForm(second);
 
-    EXPECT_EQ(App->MainForm(), first);
+    EXPECT_EQ(FApp->MainForm(), first);
     ASSERT_TRUE(first->HandleAllocated());
     EXPECT_FALSE(IsWindowVisible(first->Handle()));
     // Only the main form's window is made right away.
@@ -95,14 +95,14 @@ TEST_F(ApplicationTest, EventsRunFromCreateFormToTheEndOfTheApplication)
             };
         };
         TTestForm* form = nullptr;
-        App->CreateForm(form, design);
+        FApp->CreateForm(form, design);
         log.push_back("created");
         PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
-        App->Run();
+        FApp->Run();
         log.push_back("run returned");
         // The window outlives the loop: the form goes with the application.
         EXPECT_TRUE(IsWindow(form->Handle()));
-        App.reset();
+        FApp.reset();
         const std::vector<std::string> expected =
             designedVisible ? std::vector<std::string>{"create", "show", "created", "run returned", "destroy, whole"}
                             : std::vector<std::string>{"create", "created", "show", "run returned", "destroy, whole"};
@@ -123,18 +123,18 @@ TEST_F(ApplicationTest, NewFormsRunTheirLifeCycleThroughTheApplication)
         };
     };
     TTestForm* main = nullptr;
-    App->CreateForm(main, design("main"));
-    TTestForm* first = App->NewForm<TTestForm>(App.get(), design("first"));
-    TTestForm* second = App->NewForm<TTestForm>(App.get(), design("second"));
-    TTestForm* third = App->NewForm<TTestForm>(App.get(), design("third"));
-    EXPECT_EQ(App->MainForm(), main);
+    FApp->CreateForm(main, design("main"));
+    TTestForm* first = FApp->NewForm<TTestForm>(FApp.get(), design("first"));
+    TTestForm* second = FApp->NewForm<TTestForm>(FApp.get(), design("second"));
+    TTestForm* third = FApp->NewForm<TTestForm>(FApp.get(), design("third"));
+    EXPECT_EQ(FApp->MainForm(), main);
     EXPECT_TRUE(first->Constructed && second->Constructed && third->Constructed);
-    EXPECT_EQ(GetWindow(second->Handle(), GW_OWNER), App->Handle());
+    EXPECT_EQ(GetWindow(second->Handle(), GW_OWNER), FApp->Handle());
 
-    App->DestroyForm(second);
+    FApp->DestroyForm(second);
     EXPECT_EQ(log.back(), "destroy second");
-    App->DestroyForm(second); // no longer the application's: nothing happens
-    App.reset();
+    FApp->DestroyForm(second); // no longer the application's: nothing happens
+    FApp.reset();
     EXPECT_EQ(log, (std::vector<std::string>{"create main", "create first", "create second", "create third",
                                              "destroy second", "destroy third", "destroy first", "destroy main"}));
 }
@@ -149,38 +149,38 @@ TEST_F(ApplicationTest, RunShowsTheMainFormAndEndsWhenItCloses)
             f.Close();
         };
     };
-    App->CreateForm(form, design);
+    FApp->CreateForm(form, design);
     PostMessageW(form->Handle(), WM_KEYDOWN, 'A', 0);
-    App->Run();
+    FApp->Run();
     EXPECT_TRUE(visibleInLoop);
-    EXPECT_TRUE(App->Terminated());
+    EXPECT_TRUE(FApp->Terminated());
 }
 
 TEST_F(ApplicationTest, ClosingAFormThatIsNotTheMainFormOnlyHidesIt)
 {
     TTestForm* main = nullptr;
     TTestForm* other = nullptr;
-    App->CreateForm(main);
-    App->CreateForm(other);
+    FApp->CreateForm(main);
+    FApp->CreateForm(other);
     other->Show();
     other->Close();
     EXPECT_FALSE(IsWindowVisible(other->Handle()));
-    EXPECT_FALSE(App->Terminated());
+    EXPECT_FALSE(FApp->Terminated());
 }
 
 TEST_F(ApplicationTest, OwnWindowCarriesTheTitleAndOwnsTheForms)
 {
-    App->Initialize();
-    const HWND own = App->Handle();
+    FApp->Initialize();
+    const HWND own = FApp->Handle();
     EXPECT_EQ(ClassOf(own), L"TApplication");
     EXPECT_EQ(WindowText(own), L"Cosmara UI test");
-    App->SetTitle(L"Cosmara XE");
+    FApp->SetTitle(L"Cosmara XE");
     EXPECT_EQ(WindowText(own), L"Cosmara XE");
     EXPECT_EQ(GetWindow(own, GW_OWNER), nullptr);
     EXPECT_FALSE(GetWindowLongW(own, GWL_STYLE) & WS_CHILD);
 
     TTestForm* form = nullptr;
-    App->CreateForm(form);
+    FApp->CreateForm(form);
     EXPECT_EQ(GetWindow(form->Handle(), GW_OWNER), own);
 }
 
@@ -192,14 +192,14 @@ TEST_F(ApplicationTest, ShowingTheMainFormShowsTheOwnWindowUnlessOnShowHidesIt)
         SCOPED_TRACE(hide ? "hidden in OnShow" : "left alone");
         NewApplication();
         const TTestForm::TDesign design = [&](TTestForm& form) {
-            if (hide) form.OnShow = [&](TObject*) { ShowWindow(App->Handle(), SW_HIDE); };
+            if (hide) form.OnShow = [&](TObject*) { ShowWindow(FApp->Handle(), SW_HIDE); };
         };
         TTestForm* form = nullptr;
-        App->CreateForm(form, design);
-        EXPECT_FALSE(IsWindowVisible(App->Handle()));
+        FApp->CreateForm(form, design);
+        EXPECT_FALSE(IsWindowVisible(FApp->Handle()));
         form->Show();
         EXPECT_TRUE(IsWindowVisible(form->Handle()));
-        EXPECT_EQ(IsWindowVisible(App->Handle()) != FALSE, !hide);
+        EXPECT_EQ(IsWindowVisible(FApp->Handle()) != FALSE, !hide);
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(ApplicationTest, ExceptionsFromHandlersAreShownAndTheLoopGoesOn)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         NewApplication();
-        Shown.clear();
+        FShown.clear();
         TTestForm* form = nullptr;
         const TTestForm::TDesign design = [&](TTestForm& f) {
             f.OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
@@ -230,12 +230,12 @@ TEST_F(ApplicationTest, ExceptionsFromHandlersAreShownAndTheLoopGoesOn)
                 if (key == VK_ESCAPE) f.Close();
             };
         };
-        App->CreateForm(form, design);
+        FApp->CreateForm(form, design);
         PostMessageW(form->Handle(), WM_KEYDOWN, 'X', 0);
         PostMessageW(form->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
-        App->Run();
-        EXPECT_EQ(Shown, std::vector<std::wstring>{c.Shown});
-        EXPECT_TRUE(App->Terminated());
+        FApp->Run();
+        EXPECT_EQ(FShown, std::vector<std::wstring>{c.Shown});
+        EXPECT_TRUE(FApp->Terminated());
     }
 }
 
@@ -245,19 +245,19 @@ TEST_F(ApplicationTest, ExceptionInOnCreateIsShownAndTheFormIsStillMade)
     const TTestForm::TDesign design = [](TTestForm& f) {
         f.OnCreate = [](TObject*) { throw EFOpenError(L"Cannot open file \"Cosmara.ini\""); };
     };
-    App->CreateForm(form, design);
+    FApp->CreateForm(form, design);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->HandleAllocated());
-    EXPECT_EQ(Shown, std::vector<std::wstring>{L"Cannot open file \"Cosmara.ini\""});
+    EXPECT_EQ(FShown, std::vector<std::wstring>{L"Cannot open file \"Cosmara.ini\""});
 }
 
 TEST_F(ApplicationTest, ExceptionInOnDestroyIsShown)
 {
     TTestForm* form = nullptr;
     const TTestForm::TDesign design = [](TTestForm& f) { f.OnDestroy = [](TObject*) { throw Exception(L"late"); }; };
-    App->CreateForm(form, design);
-    App.reset();
-    EXPECT_EQ(Shown, std::vector<std::wstring>{L"late"});
+    FApp->CreateForm(form, design);
+    FApp.reset();
+    EXPECT_EQ(FShown, std::vector<std::wstring>{L"late"});
 }
 
 // The real box: captioned with the title, error icon, OK only, the message
@@ -273,11 +273,11 @@ TEST_F(ApplicationTest, ShowExceptionOpensAnErrorBoxCaptionedWithTheTitle)
         {L"Done.", L"Done."},
         {L"", L""},
     };
-    App->SetTitle(L"Cosmara XE");
+    FApp->SetTitle(L"Cosmara XE");
     for (const TCase& c : cases) {
         SCOPED_TRACE(ToUtf8(c.Message));
         TBoxWatcher watcher(L"Cosmara XE", 0);
-        App->ShowException(Exception(c.Message));
+        FApp->ShowException(Exception(c.Message));
         ASSERT_TRUE(watcher.Finish());
         EXPECT_EQ(watcher.Seen().Caption, L"Cosmara XE");
         EXPECT_EQ(watcher.Seen().Text, c.Text);
@@ -290,8 +290,8 @@ TEST_F(ApplicationTest, ShowExceptionOpensAnErrorBoxCaptionedWithTheTitle)
 // the test ends the application from a timer, whose ticks Windows repeats.
 TEST_F(ApplicationTest, WithoutOnExceptionAHandlerErrorOpensTheBoxAndTheLoopGoesOn)
 {
-    App->OnException = nullptr;
-    App->SetTitle(L"Cosmara XE");
+    FApp->OnException = nullptr;
+    FApp->SetTitle(L"Cosmara XE");
     std::unique_ptr<TBoxWatcher> watcher;
     int ticksAfterBox = 0;
     TTestForm* form = nullptr;
@@ -303,10 +303,10 @@ TEST_F(ApplicationTest, WithoutOnExceptionAHandlerErrorOpensTheBoxAndTheLoopGoes
             if (watcher && watcher->Closed() && ++ticksAfterBox == 3) f.Close();
         };
     };
-    App->CreateForm(form, design);
+    FApp->CreateForm(form, design);
     watcher = std::make_unique<TBoxWatcher>(L"Cosmara XE", 0);
     PostMessageW(form->Handle(), WM_KEYDOWN, 'X', 0);
-    App->Run();
+    FApp->Run();
     ASSERT_TRUE(watcher->Finish());
     EXPECT_TRUE(watcher->Seen().ErrorIcon);
     EXPECT_EQ(watcher->Seen().Text, L"not one of ours.");

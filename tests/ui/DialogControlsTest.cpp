@@ -1,16 +1,16 @@
 // The dialog controls: windows made with their parents in tab order, events
 // that fire exactly when they should, by code and by the user, the radio group
 // of speed buttons, the keys of a dialog, and what a panel paints.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <commctrl.h>
 
-#include "UiTest.h"
-#include "graphics/TopDownDib_win.h"
-#include "ui/Buttons.h"
-#include "ui/Panel.h"
-#include "ui/StdControls.h"
-#include "ui/TrackBar.h"
+#include "tests/ui/UiTest.h"
+#include "framework/graphics/TopDownDib_win.h"
+#include "framework/ui/Buttons.h"
+#include "framework/ui/Panel.h"
+#include "framework/ui/StdControls.h"
+#include "framework/ui/TrackBar.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
     TControlForm* MakeForm(TControlForm::TDesign design)
     {
         TControlForm* form = nullptr;
-        App->CreateForm(form, design);
+        FApp->CreateForm(form, design);
         return form;
     }
 };
@@ -157,7 +157,7 @@ TEST_F(DialogControlsTest, CheckBoxFiresOnClickForEveryChangeAndOnlyForAChange)
         // Before any window: the state is kept and the event fires already.
         box->SetChecked(true);
     };
-    App->CreateForm(form, design);
+    FApp->CreateForm(form, design);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(SendMessageW(box->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
 
@@ -394,7 +394,7 @@ TEST_F(DialogControlsTest, EnterAndEscapePressTheButtonsOfADialog)
         PostMessageW(target, WM_KEYUP, c.Key, 0xC0000001);
         // The loop ends once everything posted before this has been handled.
         PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
-        App->Run();
+        FApp->Run();
         EXPECT_EQ(pressed, c.Pressed);
         EXPECT_EQ(SendMessageW(box->Handle(), BM_GETCHECK, 0, 0), BST_UNCHECKED) << "no key reached the box";
     }

@@ -1,7 +1,7 @@
 // The replacements live in a file of their own: where the compiler sees this
 // operator delete beside a new expression, it inlines the free() and takes it
 // for memory of operator new handed to free().
-#include "FailingAllocations.h"
+#include "tests/ui/FailingAllocations.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,7 +1,7 @@
 // The flag glyphs of the settings dialog's language buttons, read from the
 // built program: their sizes, pixel formats, and the colours that make each
 // flag what it is.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // error a refused Windows call raises.
 #include <stdexcept>
 
-#include "UiTest.h"
-#include "graphics/RepaintBands.h"
-#include "system/Exceptions.h"
-#include "system/SysUtils.h"
-#include "ui/Buttons.h"
+#include "tests/ui/UiTest.h"
+#include "framework/graphics/RepaintBands.h"
+#include "framework/system/Exceptions.h"
+#include "framework/system/SysUtils.h"
+#include "framework/ui/Buttons.h"
 
 namespace {
 
@@ -379,9 +379,9 @@ TEST_F(FormTest, EveryKeyDownReachesOnKeyDownWithItsShiftState)
 TEST_F(FormTest, CloseBoxClosesTheForm)
 {
     TTestForm* form = nullptr;
-    App->CreateForm(form);
+    FApp->CreateForm(form);
     SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
-    EXPECT_TRUE(App->Terminated());
+    EXPECT_TRUE(FApp->Terminated());
     // Closing ends the application; the window itself stays until then.
     EXPECT_TRUE(IsWindow(form->Handle()));
 }
@@ -513,11 +513,11 @@ TEST_F(FormTest, AFormServesTheHostItWasHandedAndNoOther)
     EXPECT_TRUE(PumpUntil([&] { return host.Messages.size() == 2; }));
     EXPECT_EQ(host.Messages, (std::vector<std::wstring>{L"'key' is not a valid integer value", L"tick failed"}));
     EXPECT_EQ(host.Senders, (std::vector<TObject*>{form.get(), timer}));
-    EXPECT_TRUE(Shown.empty()) << "the test's application saw none of it";
+    EXPECT_TRUE(FShown.empty()) << "the test's application saw none of it";
 
     form->Close();
     EXPECT_EQ(host.Closings, 1);
-    EXPECT_FALSE(App->Terminated());
+    EXPECT_FALSE(FApp->Terminated());
     form->BeforeDestruction();
 }
 
@@ -542,7 +542,7 @@ TEST_F(FormTest, ARefusedWindowsCallRaisesTheSystemErrorNamingTheCall)
          ERROR_INVALID_WINDOW_HANDLE},
         {"LoadImageW",
          [&] {
-             TSpeedButton button(App.get());
+             TSpeedButton button(FApp.get());
              button.LoadGlyph(L"NO_SUCH_GLYPH");
          },
          0},

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/ImageControl.h"
+#include "framework/ui/ImageControl.h"
 
 TEST(ImageControl, AsksToRepaintOnceUntilPainted)
 {

@@ -1,5 +1,5 @@
 // The resources linked into Cosmara.scr, read from the built file.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <gtest/gtest.h>
 

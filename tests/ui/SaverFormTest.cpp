@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "FailingAllocations.h"
-#include "SaverFormsTest.h"
+#include "tests/ui/FailingAllocations.h"
+#include "tests/ui/SaverFormsTest.h"
 #include "forms/CosmaraU1.h"
 #include "forms/MonitorLayout.h"
-#include "system/Exceptions.h"
+#include "framework/system/Exceptions.h"
 
 namespace {
 
@@ -37,20 +37,20 @@ protected:
 TEST_F(SaverTest, FlagIsOnWhileTheStarFieldLivesAndOffAfter)
 {
     SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
-    App->CreateForm(Form1);
+    FApp->CreateForm(Form1);
     ASSERT_NE(Form1, nullptr);
     EXPECT_TRUE(SaverRunningFlag());
     ASSERT_NE(Form1->Sky.get(), nullptr);
     EXPECT_EQ(Form1->Sky->StarCount(), 50);
-    App.reset();
+    FApp.reset();
     Form1 = nullptr;
     EXPECT_FALSE(SaverRunningFlag());
 }
 
 TEST_F(SaverTest, ShownSaverFillsTheMonitorWithoutCursorOrTaskBarButton)
 {
-    App->CreateForm(Form1);
-    App->MainForm()->Show();
+    FApp->CreateForm(Form1);
+    FApp->MainForm()->Show();
     const HWND window = Form1->Handle();
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof(monitor);
@@ -63,8 +63,8 @@ TEST_F(SaverTest, ShownSaverFillsTheMonitorWithoutCursorOrTaskBarButton)
     TBitmap* bitmap = Form1->Image1->Picture()->Bitmap();
     EXPECT_EQ(bitmap->Width(), monitor.rcMonitor.right - monitor.rcMonitor.left);
     EXPECT_EQ(bitmap->Height(), monitor.rcMonitor.bottom - monitor.rcMonitor.top);
-    EXPECT_FALSE(IsWindowVisible(App->Handle()));
-    EXPECT_EQ(GetWindow(window, GW_OWNER), App->Handle());
+    EXPECT_FALSE(IsWindowVisible(FApp->Handle()));
+    EXPECT_EQ(GetWindow(window, GW_OWNER), FApp->Handle());
     EXPECT_EQ(Form1->Image1->Cursor, crNone);
 }
 
@@ -93,12 +93,12 @@ TEST_F(SaverTest, AnyKeyOrMouseButtonClosesItAndTheWheelDoesNot)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         NewApplication();
-        App->CreateForm(Form1);
+        FApp->CreateForm(Form1);
         // The window stays hidden: a shown one gets mouse moves from the
         // real pointer, which count.
         PostMessageW(Form1->Handle(), c.Msg, c.WParam, MAKELPARAM(100, 100));
-        PumpUntil([&] { return App->Terminated(); }, 300);
-        EXPECT_EQ(App->Terminated(), c.Closes);
+        PumpUntil([&] { return FApp->Terminated(); }, 300);
+        EXPECT_EQ(FApp->Terminated(), c.Closes);
     }
 }
 
@@ -107,8 +107,8 @@ TEST_F(SaverTest, AnyKeyOrMouseButtonClosesItAndTheWheelDoesNot)
 TEST_F(SaverTest, WithoutAStarFieldTheSaverStaysBlackAndStillCloses)
 {
     WriteSettings(-5);
-    App->CreateForm(Form1);
-    EXPECT_EQ(Shown.size(), 1u);
+    FApp->CreateForm(Form1);
+    EXPECT_EQ(FShown.size(), 1u);
     EXPECT_EQ(Form1->Sky.get(), nullptr);
     EXPECT_TRUE(SaverRunningFlag());
 
@@ -121,9 +121,9 @@ TEST_F(SaverTest, WithoutAStarFieldTheSaverStaysBlackAndStillCloses)
     ReleaseDC(window, dc);
 
     PostMessageW(window, WM_KEYDOWN, 'A', 0);
-    EXPECT_TRUE(PumpUntil([&] { return App->Terminated(); }));
-    EXPECT_EQ(Shown.size(), 1u) << "nothing else failed";
-    App.reset();
+    EXPECT_TRUE(PumpUntil([&] { return FApp->Terminated(); }));
+    EXPECT_EQ(FShown.size(), 1u) << "nothing else failed";
+    FApp.reset();
     Form1 = nullptr;
     EXPECT_FALSE(SaverRunningFlag());
 }
@@ -134,12 +134,12 @@ class SaverMouseMoves : public SaverTest {};
 
 TEST_F(SaverMouseMoves, TenMovesLeaveItRunningTheEleventhClosesIt)
 {
-    App->CreateForm(Form1);
+    FApp->CreateForm(Form1);
     const HWND window = Form1->Handle();
     for (int i = 1; i <= 10; ++i) SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(i, i));
-    EXPECT_FALSE(App->Terminated());
+    EXPECT_FALSE(FApp->Terminated());
     SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(11, 11));
-    EXPECT_TRUE(App->Terminated());
+    EXPECT_TRUE(FApp->Terminated());
 }
 
 } // namespace
@@ -199,7 +199,7 @@ void ExpectStarFieldOf(TForm1* form, const TRect& monitor)
 }
 
 // Small monitors keep the pictures cheap; the main form's takes the first.
-const TRect kMain = Rect(0, 0, 640, 480);
+const TRect Main = Rect(0, 0, 640, 480);
 
 TEST_F(SaverTest, EveryMonitorIsCoveredByAWindowWithAStarFieldOfItsOwn)
 {
@@ -208,26 +208,26 @@ TEST_F(SaverTest, EveryMonitorIsCoveredByAWindowWithAStarFieldOfItsOwn)
         std::vector<TRect> Monitors;
     };
     const TCase cases[] = {
-        {"one monitor", {kMain}},
-        {"side by side", {kMain, Rect(640, 0, 1280, 480)}},
-        {"stacked", {kMain, Rect(0, 480, 640, 960)}},
-        {"different sizes", {kMain, Rect(640, 0, 1440, 600)}},
-        {"primary not at the left", {Rect(-800, 0, 0, 600), kMain}},
-        {"three, above and at the left", {kMain, Rect(-320, -240, 0, 0), Rect(640, 100, 960, 340)}},
+        {"one monitor", {Main}},
+        {"side by side", {Main, Rect(640, 0, 1280, 480)}},
+        {"stacked", {Main, Rect(0, 480, 640, 960)}},
+        {"different sizes", {Main, Rect(640, 0, 1440, 600)}},
+        {"primary not at the left", {Rect(-800, 0, 0, 600), Main}},
+        {"three, above and at the left", {Main, Rect(-320, -240, 0, 0), Rect(640, 100, 960, 340)}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         NewApplication();
         SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
-        App->CreateForm(Form1);
+        FApp->CreateForm(Form1);
         Form1->Show();
         Form1->LayOut(c.Monitors);
 
-        EXPECT_EQ(Text(Outer(Form1->Handle())), Text(RECT{kMain.Left, kMain.Top, kMain.Right, kMain.Bottom}));
-        ExpectStarFieldOf(Form1, kMain);
+        EXPECT_EQ(Text(Outer(Form1->Handle())), Text(RECT{Main.Left, Main.Top, Main.Right, Main.Bottom}));
+        ExpectStarFieldOf(Form1, Main);
         ASSERT_EQ(Form1->Others.size(), c.Monitors.size() - 1);
         for (const TRect& monitor : c.Monitors) {
-            if (monitor == kMain) continue;
+            if (monitor == Main) continue;
             TForm1* other = nullptr;
             for (TForm1* form : Form1->Others)
                 if (Same(Outer(form->Handle()), monitor)) other = form;
@@ -239,11 +239,11 @@ TEST_F(SaverTest, EveryMonitorIsCoveredByAWindowWithAStarFieldOfItsOwn)
         EXPECT_EQ(SaverWindows().size(), c.Monitors.size());
         EXPECT_TRUE(SaverRunningFlag());
 
-        App.reset();
+        FApp.reset();
         Form1 = nullptr;
         EXPECT_TRUE(SaverWindows().empty());
         EXPECT_FALSE(SaverRunningFlag());
-        EXPECT_TRUE(Shown.empty());
+        EXPECT_TRUE(FShown.empty());
     }
 }
 
@@ -263,13 +263,13 @@ TEST_F(SaverTest, InputOnAnyMonitorEndsTheWholeSaver)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         NewApplication();
-        App->CreateForm(Form1);
+        FApp->CreateForm(Form1);
         // The main window stays hidden, out of the real pointer's way.
-        Form1->LayOut({kMain, Rect(640, 0, 1280, 480)});
+        Form1->LayOut({Main, Rect(640, 0, 1280, 480)});
         ASSERT_EQ(Form1->Others.size(), 1u);
         const HWND target = c.OnOther ? Form1->Others[0]->Handle() : Form1->Handle();
         PostMessageW(target, c.Msg, c.WParam, MAKELPARAM(100, 100));
-        EXPECT_TRUE(PumpUntil([&] { return App->Terminated(); }, 2000));
+        EXPECT_TRUE(PumpUntil([&] { return FApp->Terminated(); }, 2000));
     }
 }
 
@@ -277,8 +277,8 @@ TEST_F(SaverTest, InputOnAnyMonitorEndsTheWholeSaver)
 // wherever it comes, ends it.
 TEST_F(SaverTest, MouseMovesAreCountedOverAllMonitorsTogether)
 {
-    App->CreateForm(Form1);
-    Form1->LayOut({kMain, Rect(640, 0, 1280, 480)});
+    FApp->CreateForm(Form1);
+    Form1->LayOut({Main, Rect(640, 0, 1280, 480)});
     ASSERT_EQ(Form1->Others.size(), 1u);
     PumpFor(100);
     // Windows may already have sent a move to a window that appeared under
@@ -287,17 +287,17 @@ TEST_F(SaverTest, MouseMovesAreCountedOverAllMonitorsTogether)
     ASSERT_LT(before, 5);
     const HWND windows[2] = {Form1->Handle(), Form1->Others[0]->Handle()};
     for (int i = before; i < 10; ++i) SendMessageW(windows[i % 2], WM_MOUSEMOVE, 0, MAKELPARAM(i, i));
-    EXPECT_FALSE(App->Terminated());
+    EXPECT_FALSE(FApp->Terminated());
     EXPECT_EQ(Form1->Others[0]->MouseMoves, 0) << "counted on the main form only";
     SendMessageW(windows[1], WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
-    EXPECT_TRUE(App->Terminated());
+    EXPECT_TRUE(FApp->Terminated());
 }
 
 // The system's own monitors replace the ones laid out before: a window on a
 // monitor that is gone closes, and the main form covers the primary one.
 TEST_F(SaverTest, ADisplayChangeCoversTheMonitorsThereAreNow)
 {
-    App->CreateForm(Form1);
+    FApp->CreateForm(Form1);
     Form1->Show();
     const std::vector<TRect> real = TForm1::Monitors();
     ASSERT_EQ(real.size(), 1u) << "the test display has one monitor";
@@ -310,7 +310,7 @@ TEST_F(SaverTest, ADisplayChangeCoversTheMonitorsThereAreNow)
     EXPECT_TRUE(Same(Outer(Form1->Handle()), primary));
     ExpectStarFieldOf(Form1, primary);
     EXPECT_EQ(SaverWindows().size(), 1u);
-    EXPECT_TRUE(Shown.empty());
+    EXPECT_TRUE(FShown.empty());
 }
 
 // Windows refuses a picture of 4 GiB or more: a monitor of 40000 x 30000
@@ -327,24 +327,24 @@ TEST_F(SaverTest, APictureThatCannotBeMadeShowsOnceAndTheSaverStillCloses)
         bool OnOther; // which window's picture fails
     };
     const TCase cases[] = {
-        {"the first picture of another monitor's window", {kMain, beside}, true},
-        {"the main form's picture resized", {kMain}, false},
+        {"the first picture of another monitor's window", {Main, beside}, true},
+        {"the main form's picture resized", {Main}, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         NewApplication();
-        Shown.clear();
+        FShown.clear();
         SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
-        App->CreateForm(Form1);
+        FApp->CreateForm(Form1);
         Form1->Show();
         Form1->LayOut(c.Monitors);
         TForm1* failed = c.OnOther ? Form1->Others.at(0) : Form1;
         if (!c.OnOther) {
-            EXPECT_EQ(Form1->Image1->Picture()->Bitmap()->Width(), kMain.Width());
+            EXPECT_EQ(Form1->Image1->Picture()->Bitmap()->Width(), Main.Width());
             SendMessageW(Form1->Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 30000));
         }
-        ASSERT_EQ(Shown.size(), 1u);
-        EXPECT_NE(Shown[0].find(L"40000 x 30000"), std::wstring::npos);
+        ASSERT_EQ(FShown.size(), 1u);
+        EXPECT_NE(FShown[0].find(L"40000 x 30000"), std::wstring::npos);
         TBitmap* bitmap = failed->Image1->Picture()->Bitmap();
         EXPECT_EQ(bitmap->Width(), 0);
         EXPECT_EQ(bitmap->Height(), 0);
@@ -353,14 +353,14 @@ TEST_F(SaverTest, APictureThatCannotBeMadeShowsOnceAndTheSaverStillCloses)
         PumpFor(200);
         SendMessageW(failed->Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 30000));
         PumpFor(100);
-        EXPECT_EQ(Shown.size(), 1u);
+        EXPECT_EQ(FShown.size(), 1u);
         HDC dc = GetDC(failed->Handle());
         EXPECT_EQ(GetPixel(dc, 320, 240), COLORREF(0));
         ReleaseDC(failed->Handle(), dc);
 
         PostMessageW(failed->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
-        EXPECT_TRUE(PumpUntil([&] { return App->Terminated(); }));
-        App.reset();
+        EXPECT_TRUE(PumpUntil([&] { return FApp->Terminated(); }));
+        FApp.reset();
         Form1 = nullptr;
         EXPECT_FALSE(SaverRunningFlag());
         EXPECT_TRUE(SaverWindows().empty());
@@ -390,15 +390,15 @@ TEST_F(SaverTest, AMonitorChangeWhileAnErrorBoxIsOpenIsLaidOutOnceAfterIt)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         NewApplication();
-        App->OnException = nullptr;
-        App->SetTitle(L"Cosmara XE");
-        App->CreateForm(Form1);
+        FApp->OnException = nullptr;
+        FApp->SetTitle(L"Cosmara XE");
+        FApp->CreateForm(Form1);
         Form1->Show();
         const std::vector<TRect> real = TForm1::Monitors();
         ASSERT_EQ(real.size(), 1u) << "the test display has one monitor";
         HWND failing = nullptr;
         if (!c.FromLayout) {
-            Form1->LayOut({kMain, Rect(640, 0, 1280, 480)});
+            Form1->LayOut({Main, Rect(640, 0, 1280, 480)});
             ASSERT_EQ(Form1->Others.size(), 1u);
             failing = Form1->Others[0]->Handle();
         }
@@ -412,7 +412,7 @@ TEST_F(SaverTest, AMonitorChangeWhileAnErrorBoxIsOpenIsLaidOutOnceAfterIt)
             boxesAfterChange = BoxesCaptioned(L"Cosmara XE").size();
         });
         if (c.FromLayout)
-            Form1->LayOut({kMain, huge});
+            Form1->LayOut({Main, huge});
         else
             SendMessageW(failing, WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 30000));
         ASSERT_TRUE(watcher.Finish());
@@ -426,7 +426,7 @@ TEST_F(SaverTest, AMonitorChangeWhileAnErrorBoxIsOpenIsLaidOutOnceAfterIt)
         EXPECT_TRUE(Same(Outer(main), real[0]));
         EXPECT_EQ(boxesAfterChange, 1u);
         EXPECT_TRUE(BoxesCaptioned(L"Cosmara XE").empty());
-        EXPECT_FALSE(App->Terminated());
+        EXPECT_FALSE(FApp->Terminated());
     }
 }
 
@@ -465,7 +465,7 @@ std::wstring TRefuseWindows::Class;
 // as on input.
 TEST_F(SaverTest, AWindowThatIsClosedOrCannotBeMadeEndsTheSaver)
 {
-    const std::vector<TRect> monitors = {kMain, Rect(640, 0, 1280, 480)};
+    const std::vector<TRect> monitors = {Main, Rect(640, 0, 1280, 480)};
     struct TCase {
         const char* Name;
         bool Refused;
@@ -474,20 +474,20 @@ TEST_F(SaverTest, AWindowThatIsClosedOrCannotBeMadeEndsTheSaver)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         NewApplication();
-        Shown.clear();
-        App->CreateForm(Form1);
+        FShown.clear();
+        FApp->CreateForm(Form1);
         (void)Form1->Handle();
         if (c.Refused) {
             TRefuseWindows refuse(L"TForm1");
             ASSERT_TRUE(refuse.Active());
             EXPECT_NO_THROW(Form1->LayOut(monitors));
-            EXPECT_EQ(Shown.size(), 1u) << "the system's reason is shown";
+            EXPECT_EQ(FShown.size(), 1u) << "the system's reason is shown";
         } else {
             Form1->LayOut(monitors);
             ASSERT_EQ(Form1->Others.size(), 1u);
             PostMessageW(Form1->Others[0]->Handle(), WM_CLOSE, 0, 0);
         }
-        EXPECT_TRUE(PumpUntil([&] { return App->Terminated(); }, 2000));
+        EXPECT_TRUE(PumpUntil([&] { return FApp->Terminated(); }, 2000));
     }
 }
 
@@ -495,7 +495,7 @@ TEST_F(SaverTest, AWindowThatIsClosedOrCannotBeMadeEndsTheSaver)
 // names the call that failed and keeps the system's reason.
 TEST_F(SaverTest, AMoveTheSystemRefusesNamesItsCallAndReason)
 {
-    App->CreateForm(Form1);
+    FApp->CreateForm(Form1);
     Form1->Show();
     // The window goes behind the form's back: the form still holds a handle
     // that the system no longer knows.

@@ -1,4 +1,4 @@
-#include "SaverFormsTest.h"
+#include "tests/ui/SaverFormsTest.h"
 
 #include <cstdio>
 
@@ -8,7 +8,7 @@
 void SaverFormsTest::NewApplication()
 {
     UiTest::NewApplication();
-    Application = App.get();
+    Application = FApp.get();
 }
 
 void SaverFormsTest::SetUp()
@@ -19,7 +19,7 @@ void SaverFormsTest::SetUp()
 
 void SaverFormsTest::TearDown()
 {
-    App.reset(); // destroys the forms: their OnDestroy runs here
+    FApp.reset(); // destroys the forms: their OnDestroy runs here
     Form1 = nullptr;
     Form3 = nullptr;
     DeleteFileW(L"Cosmara.ini");

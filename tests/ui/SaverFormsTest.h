@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "UiTest.h"
+#include "tests/ui/UiTest.h"
 
 class SaverFormsTest : public UiTest {
 protected:

@@ -5,7 +5,7 @@
 // saver ends on the moves the rule counts and never on the wheel.
 #include <string>
 
-#include "SaverFormsTest.h"
+#include "tests/ui/SaverFormsTest.h"
 #include "engine/SaverRules.h"
 #include "forms/CosmaraU1.h"
 #include "forms/CosmaraU3.h"
@@ -20,7 +20,7 @@ protected:
 
 TEST_F(SaverRulesForms, TheDialogOffersTheSliderRangeAndStartsAtTheDefaults)
 {
-    App->CreateForm(Form3);
+    FApp->CreateForm(Form3);
     ASSERT_NE(Form3, nullptr);
     // Read from the controls' windows: what the user sees, not what the
     // form asked for.
@@ -37,7 +37,7 @@ TEST_F(SaverRulesForms, TheDialogOffersTheSliderRangeAndStartsAtTheDefaults)
 // reach.
 TEST_F(SaverRulesForms, TheSaverEndsOnTheMoveTheRuleCountsAndNeverOnTheWheel)
 {
-    App->CreateForm(Form1);
+    FApp->CreateForm(Form1);
     ASSERT_NE(Form1, nullptr);
     EXPECT_EQ(Form1->Timer1->Interval(), unsigned(FramePeriodMilliseconds));
     const HWND window = Form1->Handle();
@@ -45,9 +45,9 @@ TEST_F(SaverRulesForms, TheSaverEndsOnTheMoveTheRuleCountsAndNeverOnTheWheel)
         SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(move, move));
         SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(move, move));
     }
-    EXPECT_FALSE(App->Terminated());
+    EXPECT_FALSE(FApp->Terminated());
     SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(MovesThatEnd, MovesThatEnd));
-    EXPECT_TRUE(App->Terminated());
+    EXPECT_TRUE(FApp->Terminated());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Timers tick through the message loop, never pile up, and keep ticking
 // while an exception's message box is open.
-#include "UiTest.h"
-#include "system/Exceptions.h"
-#include "ui/ChildControl.h"
+#include "tests/ui/UiTest.h"
+#include "framework/system/Exceptions.h"
+#include "framework/ui/ChildControl.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ TEST_F(TimerTest, SlowTicksLowerTheRateInsteadOfPilingUp)
 
 TEST_F(TimerTest, KeepsTickingWhileAnExceptionBoxIsOpen)
 {
-    App->OnException = nullptr;
-    App->SetTitle(L"Cosmara XE");
+    FApp->OnException = nullptr;
+    FApp->SetTitle(L"Cosmara XE");
     std::atomic<int> ticks{0};
     int ticksWhenShown = 0;
     int ticksWhenClosing = 0;
@@ -138,8 +138,8 @@ TEST_F(TimerTest, KeepsTickingWhileAnExceptionBoxIsOpen)
 // other timers go on meanwhile.
 TEST_F(TimerTest, AFailingTickDoesNotRunAgainWhileItsBoxIsOpen)
 {
-    App->OnException = nullptr;
-    App->SetTitle(L"Cosmara XE");
+    FApp->OnException = nullptr;
+    FApp->SetTitle(L"Cosmara XE");
     std::atomic<bool> failing{true};
     std::atomic<int> failingTicks{0};
     std::atomic<int> otherTicks{0};

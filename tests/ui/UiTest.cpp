@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "tests/ui/UiTest.h"
 
 TTestForm::TTestForm(TComponent* owner, const TDesign& design) : TForm(owner, L"TTestForm")
 {
@@ -8,8 +8,8 @@ TTestForm::TTestForm(TComponent* owner, const TDesign& design) : TForm(owner, L"
 
 TTestFormPtr UiTest::MakeForm(const TTestForm::TDesign& design)
 {
-    TTestFormPtr form(new TTestForm(App.get(), design));
-    form->SetHost(App.get());
+    TTestFormPtr form(new TTestForm(FApp.get(), design));
+    form->SetHost(FApp.get());
     form->AfterConstruction();
     return form;
 }
@@ -18,15 +18,15 @@ void UiTest::SetUp() { NewApplication(); }
 
 void UiTest::NewApplication()
 {
-    App.reset();
-    App = std::make_unique<TApplication>();
-    App->SetTitle(L"Cosmara UI test");
-    App->OnException = [this](TObject*, const Exception& exception) { Shown.push_back(exception.Message()); };
+    FApp.reset();
+    FApp = std::make_unique<TApplication>();
+    FApp->SetTitle(L"Cosmara UI test");
+    FApp->OnException = [this](TObject*, const Exception& exception) { FShown.push_back(exception.Message()); };
 }
 
 void UiTest::TearDown()
 {
-    App.reset();
+    FApp.reset();
     // A quit message nobody took would end the next test's loop at once.
     MSG message;
     while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
@@ -44,7 +44,7 @@ bool UiTest::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
             continue;
         }
         if (message.message == WM_QUIT) {
-            QuitSeen = true;
+            FQuitSeen = true;
             return done();
         }
         TranslateMessage(&message);

@@ -2,7 +2,7 @@
 // What the class-library tests share: a fresh application per test as the
 // host of its windows, a form whose design a test writes, message pumping, and a watcher that finds the
 // message box an exception opens and presses its OK button.
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "ui/Application.h"
-#include "ui/Forms.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Forms.h"
 
 // A form designed by the test: the design function runs where a form's
 // constructor sets its designed properties. The application or MakeForm runs
@@ -51,9 +51,9 @@ class UiTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Replaces App (destroying its forms) by a fresh one.
+    // Replaces FApp (destroying its forms) by a fresh one.
     virtual void NewApplication();
-    // A form of the test's own, hosted by App but outside its list (so not
+    // A form of the test's own, hosted by FApp but outside its list (so not
     // the main form, and without a window until something needs one), made
     // and ended as CreateForm and the application make and end theirs.
     TTestFormPtr MakeForm(const TTestForm::TDesign& design = nullptr);
@@ -63,9 +63,9 @@ protected:
     bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
     void PumpFor(DWORD milliseconds);
 
-    std::unique_ptr<TApplication> App;
-    std::vector<std::wstring> Shown; // messages of the exceptions handled
-    bool QuitSeen = false;
+    std::unique_ptr<TApplication> FApp;
+    std::vector<std::wstring> FShown; // messages of the exceptions handled
+    bool FQuitSeen = false;
 };
 
 // An empty folder of the test's own as the current directory while it

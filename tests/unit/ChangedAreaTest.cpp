@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/ChangedArea.h"
+#include "framework/graphics/ChangedArea.h"
 
 void PrintTo(const TRect& r, std::ostream* out)
 {

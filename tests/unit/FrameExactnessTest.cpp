@@ -9,16 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include "Picture.h"
-#include "TestDir.h"
+#include "tests/unit/Picture.h"
+#include "tests/unit/TestDir.h"
 #include "engine/StarField.h"
 #include "engine/TCosmara.h"
-#include "system/Random.h"
+#include "framework/system/Random.h"
 
 namespace {
 // Pixel memory with a margin after every row and after the last one, filled
 // with a value no drawing writes: a pixel written outside the surface shows.
-constexpr uint32_t kMargin = 0xDEADBEEF;
+constexpr uint32_t Margin = 0xDEADBEEF;
 
 struct Memory {
     Memory(int w, int h, uint32_t alpha = 0, TChannelOrder order = TChannelOrder::BlueFirst)
@@ -28,7 +28,7 @@ struct Memory {
     void Reset(int w, int h, uint32_t alpha = 0, TChannelOrder order = TChannelOrder::BlueFirst)
     {
         const int stride = w + 3;
-        Pixels.assign(size_t(stride) * size_t(h) + 5, kMargin);
+        Pixels.assign(size_t(stride) * size_t(h) + 5, Margin);
         // The surface starts as whatever the memory held: not black.
         for (int y = 0; y < h; ++y) std::fill_n(&Pixels[size_t(y) * size_t(stride)], w, 0x00ABCDEFu);
         Surface = TPixelView{h > 0 && w > 0 ? Pixels.data() : nullptr, w, h, stride, alpha, order};
@@ -44,7 +44,7 @@ struct Memory {
                 i += width - 1 - i % stride; // the rest of the row is the surface's
                 continue;
             }
-            if (Pixels[i] != kMargin) return false;
+            if (Pixels[i] != Margin) return false;
         }
         return true;
     }
@@ -177,7 +177,7 @@ int Check(const Run& run, bool colored, bool rotating, uint32_t alpha, TChannelO
     return erased;
 }
 
-const Run kRuns[] = {
+const Run Runs[] = {
     {"1x1", 1, 1, 50, 40, false, nullptr},
     {"3x2", 3, 2, 50, 40, false, nullptr},
     {"flat 400x3", 400, 3, 300, 80, false, nullptr},
@@ -292,7 +292,7 @@ TEST(FrameExactnessCanvas, RedFirstOpaqueFramesAreExactToo)
                   0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, FrameExactness, ::testing::ValuesIn(kRuns), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Runs, FrameExactness, ::testing::ValuesIn(Runs), [](const auto& info) {
     std::string name;
     for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
@@ -365,7 +365,7 @@ struct BufferTurns {
     bool erases;
 };
 
-const BufferTurns kTurns[] = {
+const BufferTurns Turns[] = {
     {"two in turn", 2, 2, {0, 1}, false, true},
     {"two, one held for a while", 2, 2, {0, 1, 1, 1, 0, 0, 1}, false, true},
     {"three in turn", 3, 3, {0, 1, 2}, false, true},
@@ -379,7 +379,7 @@ const BufferTurns kTurns[] = {
 
 TEST(FrameExactnessBuffers, EachBufferIsExactWhateverItHeldBefore)
 {
-    for (const BufferTurns& turns : kTurns) {
+    for (const BufferTurns& turns : Turns) {
         SeedPositionRandom(4242);
         TSettings settings;
         settings.StarCount = 300;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/Image.h"
-#include "system/Exceptions.h"
+#include "framework/graphics/Image.h"
+#include "framework/system/Exceptions.h"
 
 namespace {
 int CountPixels(TBitmap& bmp, uint32_t value)

@@ -23,7 +23,7 @@ std::string Text(const std::vector<TRect>& rects)
     return text;
 }
 
-const TRect kPrimary = Rect(0, 0, 1920, 1080);
+const TRect Primary = Rect(0, 0, 1920, 1080);
 
 TEST(MonitorLayout, EveryMonitorButThePrimaryGetsAWindowOfItsOwn)
 {
@@ -34,29 +34,29 @@ TEST(MonitorLayout, EveryMonitorButThePrimaryGetsAWindowOfItsOwn)
         std::vector<TRect> Others;
     };
     const TCase cases[] = {
-        {"one monitor", {kPrimary}, kPrimary, {}},
-        {"side by side", {kPrimary, Rect(1920, 0, 3840, 1080)}, kPrimary, {Rect(1920, 0, 3840, 1080)}},
-        {"stacked", {kPrimary, Rect(0, 1080, 1920, 2160)}, kPrimary, {Rect(0, 1080, 1920, 2160)}},
-        {"primary not at the left", {Rect(-1280, 0, 0, 480), kPrimary}, kPrimary, {Rect(-1280, 0, 0, 480)}},
+        {"one monitor", {Primary}, Primary, {}},
+        {"side by side", {Primary, Rect(1920, 0, 3840, 1080)}, Primary, {Rect(1920, 0, 3840, 1080)}},
+        {"stacked", {Primary, Rect(0, 1080, 1920, 2160)}, Primary, {Rect(0, 1080, 1920, 2160)}},
+        {"primary not at the left", {Rect(-1280, 0, 0, 480), Primary}, Primary, {Rect(-1280, 0, 0, 480)}},
         {"above and at the left",
-         {Rect(-800, -600, 0, 0), kPrimary, Rect(200, -1024, 1480, 0)},
-         kPrimary,
+         {Rect(-800, -600, 0, 0), Primary, Rect(200, -1024, 1480, 0)},
+         Primary,
          {Rect(-800, -600, 0, 0), Rect(200, -1024, 1480, 0)}},
         {"three of different sizes",
-         {kPrimary, Rect(1920, 0, 4480, 1440), Rect(-1024, 200, 0, 968)},
-         kPrimary,
+         {Primary, Rect(1920, 0, 4480, 1440), Rect(-1024, 200, 0, 968)},
+         Primary,
          {Rect(1920, 0, 4480, 1440), Rect(-1024, 200, 0, 968)}},
-        {"a mirror of the primary", {kPrimary, kPrimary}, kPrimary, {}},
+        {"a mirror of the primary", {Primary, Primary}, Primary, {}},
         {"a mirror of another one",
-         {kPrimary, Rect(1920, 0, 3840, 1080), Rect(1920, 0, 3840, 1080)},
-         kPrimary,
+         {Primary, Rect(1920, 0, 3840, 1080), Rect(1920, 0, 3840, 1080)},
+         Primary,
          {Rect(1920, 0, 3840, 1080)}},
-        {"a smaller mirror inside the primary", {kPrimary, Rect(0, 0, 1280, 720)}, kPrimary, {}},
+        {"a smaller mirror inside the primary", {Primary, Rect(0, 0, 1280, 720)}, Primary, {}},
         {"the primary inside a larger mirror",
          {Rect(0, 0, 1280, 720), Rect(0, 0, 2560, 1440)},
          Rect(0, 0, 1280, 720),
          {Rect(0, 0, 2560, 1440)}},
-        {"an empty monitor is left out", {kPrimary, Rect(1920, 0, 1920, 1080), Rect(0, 0, -5, 10)}, kPrimary, {}},
+        {"an empty monitor is left out", {Primary, Rect(1920, 0, 1920, 1080), Rect(0, 0, -5, 10)}, Primary, {}},
         {"no monitor at the origin",
          {Rect(100, 100, 900, 700), Rect(900, 100, 1700, 700)},
          Rect(100, 100, 900, 700),
@@ -76,9 +76,9 @@ TEST(MonitorLayout, EveryMonitorButThePrimaryGetsAWindowOfItsOwn)
 TEST(MonitorLayout, MirroredLayoutsGiveMirroredWindows)
 {
     const std::vector<std::vector<TRect>> layouts = {
-        {kPrimary, Rect(1920, 0, 3200, 720)},
-        {kPrimary, Rect(1920, 0, 3840, 1080), Rect(3840, 0, 5120, 1024)},
-        {kPrimary, Rect(1920, 100, 3000, 900), Rect(0, 1080, 1920, 2160)},
+        {Primary, Rect(1920, 0, 3200, 720)},
+        {Primary, Rect(1920, 0, 3840, 1080), Rect(3840, 0, 5120, 1024)},
+        {Primary, Rect(1920, 100, 3000, 900), Rect(0, 1080, 1920, 2160)},
     };
     const auto mirrored = [](const TRect& r) { return Rect(1920 - r.Right, r.Top, 1920 - r.Left, r.Bottom); };
     for (const auto& monitors : layouts) {

@@ -2,7 +2,7 @@
 // An image of a given size with a bitmap to match, as a window gives the
 // engine after it has been laid out.
 #include "engine/TCosmara.h"
-#include "graphics/Image.h"
+#include "framework/graphics/Image.h"
 
 struct Picture {
     Picture(int w, int h)

@@ -5,17 +5,17 @@
 #include <cstdint>
 #include <string>
 
-#include "Picture.h"
-#include "TestDir.h"
+#include "tests/unit/Picture.h"
+#include "tests/unit/TestDir.h"
 #include "engine/TCosmara.h"
-#include "system/Exceptions.h"
+#include "framework/system/Exceptions.h"
 
 namespace {
 struct Size {
     int w, h;
     int frames;
 };
-const Size kSizes[] = {
+const Size Sizes[] = {
     {0, 0, 50},     {1, 1, 200},    {9, 100, 200},     {100, 5, 200},
     {4000, 1, 400}, {1, 4000, 400}, {1920, 1080, 120}, {16000, 12000, 2},
 };
@@ -101,6 +101,6 @@ TEST_P(PictureSizes, ManyFramesStayInsideTheBitmap)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizes, ::testing::ValuesIn(kSizes), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizes, ::testing::ValuesIn(Sizes), [](const auto& info) {
     return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
 });

@@ -8,19 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/PixelText.h"
+#include "framework/graphics/PixelText.h"
 
 namespace {
-constexpr uint32_t kInk = 0xFFFFFF;
-constexpr uint32_t kPaper = 0x000000;
-constexpr uint32_t kUntouched = 0x00BADBAD;
+constexpr uint32_t Ink = 0xFFFFFF;
+constexpr uint32_t Paper = 0x000000;
+constexpr uint32_t Untouched = 0x00BADBAD;
 
 // A surface of width x height inside a larger buffer: a border of `margin`
 // pixels all round that nothing may write to.
 struct Canvas {
     Canvas(int width, int height, int margin = 0, uint32_t alpha = 0)
         : Width(width), Height(height), Margin(margin),
-          Memory(size_t(width + 2 * margin) * size_t(height + 2 * margin), kUntouched)
+          Memory(size_t(width + 2 * margin) * size_t(height + 2 * margin), Untouched)
     {
         Surface.Pixels = Memory.data() + size_t(margin) * size_t(width + 2 * margin) + size_t(margin);
         Surface.Width = width;
@@ -36,7 +36,7 @@ struct Canvas {
         for (int y = 0; y < Height + 2 * Margin; ++y)
             for (int x = 0; x < stride; ++x) {
                 const bool inside = x >= Margin && x < Margin + Width && y >= Margin && y < Margin + Height;
-                if (!inside && Memory[size_t(y) * size_t(stride) + size_t(x)] != kUntouched) return true;
+                if (!inside && Memory[size_t(y) * size_t(stride) + size_t(x)] != Untouched) return true;
             }
         return false;
     }
@@ -45,7 +45,7 @@ struct Canvas {
     {
         std::string text;
         for (int y = 0; y < Height; ++y) {
-            for (int x = 0; x < Width; ++x) text += At(x, y) == kInk ? '#' : At(x, y) == kPaper ? '.' : ' ';
+            for (int x = 0; x < Width; ++x) text += At(x, y) == Ink ? '#' : At(x, y) == Paper ? '.' : ' ';
             text += '\n';
         }
         return text;
@@ -60,7 +60,7 @@ std::string Drawn(const std::string& text, int scale)
 {
     const TRect box = PixelTextBox(0, 0, text, scale);
     Canvas canvas(box.Width(), box.Height());
-    EXPECT_EQ(DrawPixelText(canvas.Surface, 0, 0, text, scale, kInk, kPaper), box);
+    EXPECT_EQ(DrawPixelText(canvas.Surface, 0, 0, text, scale, Ink, Paper), box);
     return canvas.Picture();
 }
 } // namespace
@@ -111,7 +111,7 @@ TEST(PixelText, NothingIsWrittenOutsideTheSurfaceWhereverTheTextIs)
     for (int y = -size.Height() - 1; y <= h + 1; y += 3)
         for (int x = -size.Width() - 1; x <= w + 1; x += 7) {
             Canvas canvas(w, h, 4, 0xFF000000);
-            const TRect got = DrawPixelText(canvas.Surface, x, y, text, 2, kInk, kPaper);
+            const TRect got = DrawPixelText(canvas.Surface, x, y, text, 2, Ink, Paper);
             ASSERT_FALSE(canvas.BorderTouched()) << x << "," << y;
             const TRect expected = Intersect(PixelTextBox(x, y, text, 2), canvas.Surface.Bounds());
             if (expected.Empty()) {
@@ -125,9 +125,9 @@ TEST(PixelText, NothingIsWrittenOutsideTheSurfaceWhereverTheTextIs)
                 for (int px = 0; px < w; ++px) {
                     const uint32_t v = canvas.At(px, py);
                     if (px >= got.Left && px < got.Right && py >= got.Top && py < got.Bottom)
-                        ASSERT_TRUE(v == (kInk | 0xFF000000) || v == (kPaper | 0xFF000000)) << px << "," << py;
+                        ASSERT_TRUE(v == (Ink | 0xFF000000) || v == (Paper | 0xFF000000)) << px << "," << py;
                     else
-                        ASSERT_EQ(v, kUntouched) << px << "," << py;
+                        ASSERT_EQ(v, Untouched) << px << "," << py;
                 }
         }
 }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/StarField.h"
-#include "graphics/RepaintBands.h"
+#include "framework/graphics/RepaintBands.h"
 
 void PrintTo(const TRect& r, std::ostream* out);
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TestDir.h"
+#include "tests/unit/TestDir.h"
 #include "engine/SettingsPlace.h"
-#include "system/Exceptions.h"
-#include "system/Paths.h"
+#include "framework/system/Exceptions.h"
+#include "framework/system/Paths.h"
 
 TEST(NormalisedPath, FollowsWindowsRules)
 {
@@ -120,7 +120,7 @@ class Folders : public TestDir {};
 
 TEST_F(Folders, TheSystemsAnswersDecideThePlaceOfThisProcess)
 {
-    EXPECT_TRUE(SamePath(CurrentDir(), Dir.wstring()));
+    EXPECT_TRUE(SamePath(CurrentDir(), FDir.wstring()));
     const TSettingsPlace here = SettingsPlace();
     EXPECT_EQ(here.File, L"Cosmara.ini");
     EXPECT_EQ(here.Folder, L"");

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "Picture.h"
-#include "TestDir.h"
+#include "tests/unit/Picture.h"
+#include "tests/unit/TestDir.h"
 #include "engine/TCosmara.h"
-#include "system/Exceptions.h"
-#include "system/SysUtils.h"
+#include "framework/system/Exceptions.h"
+#include "framework/system/SysUtils.h"
 
 #ifdef _WIN32
-#include "system/Win32.h"
+#include "framework/system/Win32.h"
 #endif
 
 namespace fs = std::filesystem;

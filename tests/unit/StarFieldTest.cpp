@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Picture.h"
-#include "TestDir.h"
+#include "tests/unit/Picture.h"
+#include "tests/unit/TestDir.h"
 #include "engine/TCosmara.h"
-#include "system/Random.h"
+#include "framework/system/Random.h"
 
 namespace {
 // Every star is at the point it was last born at.
@@ -64,7 +64,7 @@ TEST_F(StarField, EveryTickOfTheClockGivesTheNextStarsANewColour)
     // not come back once the clock has moved on, but by a rare chance (one
     // in 2^24 for two seeds). The clock ticks at least every 100 ns, and a
     // star takes longer than 25 ns to make.
-    constexpr size_t kLongestRun = 4;
+    constexpr size_t LongestRun = 4;
     TCosmara sky(&Pic.Image);
     for (int attempt = 0; attempt < 20; ++attempt) {
         sky.SetStarCount(50);
@@ -77,7 +77,7 @@ TEST_F(StarField, EveryTickOfTheClockGivesTheNextStarsANewColour)
             runs += run == 1;
             longest = std::max(longest, run);
         }
-        EXPECT_LE(longest, kLongestRun) << runs << " runs";
+        EXPECT_LE(longest, LongestRun) << runs << " runs";
         EXPECT_GE(colours.size() + 1, runs);
     }
 }

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Picture.h"
+#include "tests/unit/Picture.h"
 #include "engine/TStar.h"
-#include "system/Exceptions.h"
-#include "system/Random.h"
+#include "framework/system/Exceptions.h"
+#include "framework/system/Random.h"
 
 namespace {
-const uint32_t kWhite = PixelFromColor(clWhite);
+const uint32_t White = PixelFromColor(clWhite);
 
 // A birth point worked out by hand from the position generator's sequence:
 // the two draws reduced modulo the span, in thousandths of a pixel around the
@@ -69,8 +69,8 @@ TEST(Star, InANarrowPictureIsBornAtTheCentreWithoutDrawingANumber)
     for (int frame = 0; frame < 3; ++frame) {
         pic.Clear();
         star.Draw(pic.View());
-        EXPECT_EQ(pic.At(4, 50), kWhite);
-        EXPECT_EQ(pic.Count(kWhite), 1);
+        EXPECT_EQ(pic.At(4, 50), White);
+        EXPECT_EQ(pic.Count(White), 1);
         EXPECT_EQ(star.GetX(), 4);
         EXPECT_EQ(star.GetY(), 50);
     }
@@ -177,7 +177,7 @@ TEST(Star, IsAPixelNearItsBirthPointInItsColourOrWhite)
         star.SetColored(colored);
         star.Place(30, 40, 30, 40, 0.0, 0x00332211);
         star.Draw(pic.View());
-        const uint32_t want = colored ? PixelFromColor(0x00332211) : kWhite;
+        const uint32_t want = colored ? PixelFromColor(0x00332211) : White;
         EXPECT_EQ(pic.At(30, 40), want);
         EXPECT_EQ(pic.Count(0), 100 * 100 - 1);
         EXPECT_EQ(star.GetX(), 40); // and then it moved
@@ -252,10 +252,10 @@ TEST(Star, SizeStaysExactForHugePictures)
     star.SetColored(false);
     star.Place(19999, 0, 0, 0, 0.0, 0);
     star.Draw(pic.View());
-    EXPECT_EQ(pic.At(19985, 0), kWhite);
-    EXPECT_EQ(pic.At(19999, 0), kWhite);
+    EXPECT_EQ(pic.At(19985, 0), White);
+    EXPECT_EQ(pic.At(19999, 0), White);
     EXPECT_EQ(pic.At(19984, 0), 0u);
-    EXPECT_EQ(pic.Count(kWhite), 15);
+    EXPECT_EQ(pic.Count(White), 15);
 }
 
 TEST(Star, OutsideAVeryFlatPictureIsNotPainted)
@@ -279,7 +279,7 @@ TEST(Star, OutsideAVeryFlatPictureIsNotPainted)
     EXPECT_GT(outside, 100);
     EXPECT_GT(inside.size(), 5u);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 400; ++x) EXPECT_EQ(pic.At(x, y), inside.count({x, y}) ? kWhite : 0u) << x << "," << y;
+        for (int x = 0; x < 400; ++x) EXPECT_EQ(pic.At(x, y), inside.count({x, y}) ? White : 0u) << x << "," << y;
 }
 
 TEST(Star, AnEmptyPictureDrawsNothing)

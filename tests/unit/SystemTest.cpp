@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "system/Exceptions.h"
-#include "system/Platform.h"
-#include "system/Random.h"
-#include "system/SysUtils.h"
+#include "framework/system/Exceptions.h"
+#include "framework/system/Platform.h"
+#include "framework/system/Random.h"
+#include "framework/system/SysUtils.h"
 
 TEST(LowerCase, ChangesOnlyAsciiLetters)
 {
@@ -93,7 +93,7 @@ TEST(MessageForDisplay, AddsAFullStopOnlyAfterCharactersThatSortAfterIt)
 // the code and the system's words for it; the call's name is kept apart.
 TEST(CheckOS, RaisesTheErrorTheCallLeftAndKeepsTheCallsName)
 {
-    ASSERT_EQ(platform::OpenRead(L"no-such-file-for-CheckOS"), platform::kNoFile);
+    ASSERT_EQ(platform::OpenRead(L"no-such-file-for-CheckOS"), platform::NoFile);
     try {
         CheckOS(false, "OpenRead");
         FAIL() << "no exception";
@@ -115,7 +115,7 @@ TEST(CheckOS, NamesTheCallInWhatAndWithoutACodeInTheMessage)
     const EOSError coded(2, "OpenRead");
     EXPECT_EQ(std::string(coded.what()), "OpenRead: " + ToUtf8(coded.Message()));
 
-    ASSERT_EQ(platform::OpenRead(L"no-such-file-for-CheckSucceeded"), platform::kNoFile);
+    ASSERT_EQ(platform::OpenRead(L"no-such-file-for-CheckSucceeded"), platform::NoFile);
     for (const std::function<void()>& fail :
          std::vector<std::function<void()>>{[] { throw EOSError(0, "ImageList_Create"); },
                                             // An error code left by an earlier call is not this call's.
@@ -182,16 +182,16 @@ TEST(Random, StaysInRangeAndCoversIt)
 
 TEST(Random, PositionGeneratorIsFixedAndIndependentOfTheColourGenerator)
 {
-    SeedPositionRandom(kPositionSeed);
+    SeedPositionRandom(PositionSeed);
     const int32_t first = PositionRandom();
     const int32_t second = PositionRandom();
-    SeedPositionRandom(kPositionSeed);
+    SeedPositionRandom(PositionSeed);
     Randomize();
     (void)Random(256);
     EXPECT_EQ(PositionRandom(), first);
     EXPECT_EQ(PositionRandom(), second);
 
-    SeedPositionRandom(kPositionSeed);
+    SeedPositionRandom(PositionSeed);
     int64_t sum = 0;
     const int n = 100000;
     for (int i = 0; i < n; ++i) {

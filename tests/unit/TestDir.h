@@ -14,19 +14,19 @@ protected:
     void SetUp() override
     {
         namespace fs = std::filesystem;
-        Previous = fs::current_path();
+        FPrevious = fs::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Dir = fs::temp_directory_path() / ("cosmara-" + std::string(info->test_suite_name()) + "-" + info->name());
+        FDir = fs::temp_directory_path() / ("cosmara-" + std::string(info->test_suite_name()) + "-" + info->name());
         std::error_code ignored;
-        fs::remove_all(Dir, ignored);
-        fs::create_directories(Dir);
-        fs::current_path(Dir);
+        fs::remove_all(FDir, ignored);
+        fs::create_directories(FDir);
+        fs::current_path(FDir);
     }
     void TearDown() override
     {
         std::error_code ignored;
-        std::filesystem::current_path(Previous, ignored);
-        std::filesystem::remove_all(Dir, ignored);
+        std::filesystem::current_path(FPrevious, ignored);
+        std::filesystem::remove_all(FDir, ignored);
     }
 
     static std::string NameOf(const std::filesystem::path& p) { return p.string(); }
@@ -43,6 +43,6 @@ protected:
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::filesystem::path Previous;
-    std::filesystem::path Dir;
+    std::filesystem::path FPrevious;
+    std::filesystem::path FDir;
 };

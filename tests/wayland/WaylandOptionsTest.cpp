@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ManualPage.h"
+#include "tests/support/ManualPage.h"
 
 #include "engine/SaverRules.h"
 #include "wayland/Options.h"

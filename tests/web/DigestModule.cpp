@@ -6,7 +6,7 @@
 
 #include <emscripten/emscripten.h>
 
-#include "FrameDigest.h"
+#include "tests/web/FrameDigest.h"
 
 namespace {
 std::vector<uint32_t> gDigests;

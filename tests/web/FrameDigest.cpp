@@ -1,13 +1,13 @@
-#include "FrameDigest.h"
+#include "tests/web/FrameDigest.h"
 
-#include "system/Random.h"
+#include "framework/system/Random.h"
 #include "web/CanvasPicture.h"
 
 std::vector<uint32_t> WhiteFrameDigests(int width, int height, int stars, bool rotating, int frames)
 {
     std::vector<uint32_t> digests;
     if (!StarCountProblem(stars).empty()) return digests;
-    SeedPositionRandom(kPositionSeed);
+    SeedPositionRandom(PositionSeed);
     TCanvasPicture picture({false, rotating, stars});
     if (!picture.Resize(width, height)) return digests;
     const size_t count = size_t(width) * size_t(height);

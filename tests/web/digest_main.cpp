@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "FrameDigest.h"
+#include "tests/web/FrameDigest.h"
 
 int main(int argc, char** argv)
 {

@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ManualPage.h"
+#include "tests/support/ManualPage.h"
 
-#include "TestDir.h"
+#include "tests/unit/TestDir.h"
 #include "engine/SaverRules.h"
 #include "engine/TCosmara.h"
-#include "graphics/Image.h"
+#include "framework/graphics/Image.h"
 #include "x11/Options.h"
 
 namespace {
@@ -33,7 +33,7 @@ struct Accepted {
 
 const TTarget Own = TTarget::OwnWindow, Root = TTarget::Root;
 
-const Accepted kAccepted[] = {
+const Accepted AcceptedCases[] = {
     {{}, Own, 0, 40000, 5000, true, true, false, true, false},
     {{"--root"}, Root, 0, 40000, 5000, true, true, false, true, false},
     {{"-root"}, Root, 0, 40000, 5000, true, true, false, true, false},
@@ -86,7 +86,7 @@ std::string Joined(const std::vector<std::string>& args)
 
 TEST(Options, AcceptedCommandLines)
 {
-    for (const Accepted& c : kAccepted) {
+    for (const Accepted& c : AcceptedCases) {
         SCOPED_TRACE(Joined(c.Args));
         const TX11Options o = ParseX11Options(c.Args);
         EXPECT_EQ(o.Target, c.Target);
