@@ -252,10 +252,14 @@ run_line() {
   done
 }
 
+rm -f "$results/times"
+wine=() other=()
+for name in "${run[@]}"; do
+  if [[ $wine_stages == *" $name "* ]]; then wine+=("$name"); else other+=("$name"); fi
+done
 # The entry for 32-bit programs is on only while they run (see cosmara_i386); left on,
 # it would make the 64-bit prefix build a 32-bit side as well.
-cosmara_i386 off
-rm -f "$results/times"
+[ ${#wine[@]} -eq 0 ] || cosmara_i386 off
 
 note "setup (scripts/setup.sh ${run[*]})"
 if ! bash scripts/setup.sh "${run[@]}"; then
@@ -264,10 +268,6 @@ if ! bash scripts/setup.sh "${run[@]}"; then
   exit 1
 fi
 
-wine=() other=()
-for name in "${run[@]}"; do
-  if [[ $wine_stages == *" $name "* ]]; then wine+=("$name"); else other+=("$name"); fi
-done
 if [ -n "${COSMARA_SERIAL:-}" ] || [ ${#wine[@]} -eq 0 ] || [ ${#other[@]} -eq 0 ]; then
   run_line "${run[@]}"
 else
@@ -283,7 +283,7 @@ note "summary"
 sed 's/^/stage took: /; s/$/ s/' "$results/times"
 retries=0
 [ ! -f "$COSMARA_RETRY_LOG" ] || retries=$(wc -l <"$COSMARA_RETRY_LOG")
-if [[ " ${run[*]} " == *" win"* ]] || [[ " ${run[*]} " == *" msi "* ]]; then
+if [ ${#wine[@]} -gt 0 ]; then
   echo "Wine start-up retries (a start that failed before the program ran): $retries"
   [ "$retries" -eq 0 ] || sed 's/^/  /' "$COSMARA_RETRY_LOG"
 fi
