@@ -16,7 +16,7 @@ from pathlib import Path
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from testbed import ROOT, TIMEOUT, WINE_RUN, Driver, WineSession  # noqa: E402
+from testbed import ROOT, TIMEOUT, WINE_RUN, Driver, WineSession, seconds  # noqa: E402
 
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 BUILD_MSI = ROOT / "app/msi/build-msi.sh"
@@ -42,7 +42,7 @@ def windows_path(path):
 
 def build_msi(arch, version, scr, out):
     subprocess.run([str(BUILD_MSI), arch, version, str(scr), str(ICON[arch]), str(out)], check=True,
-                   timeout=120)
+                   timeout=seconds(120))
     return out
 
 
@@ -55,7 +55,7 @@ class Prefix:
         self.system64 = self.drive / "windows/system32"
         self.system32 = self.drive / "windows/syswow64"
 
-    def run(self, *args, timeout=120):
+    def run(self, *args, timeout=seconds(120)):
         result = subprocess.run([str(WINE_RUN), *map(str, args)], env=self.env, stdin=subprocess.DEVNULL,
                                 capture_output=True, text=True, errors="replace", timeout=timeout)
         return result
