@@ -4,7 +4,7 @@
 // new size, and freed when it ends. The host owns the connection, the
 // windows or surfaces, the signals and the pacing; each host's own header
 // says how its hacks are made and what else they hear (x11/X11Hack.h for X11,
-// wayland/SurfaceHack.h for Wayland).
+// wayland/WaylandHack.h for Wayland).
 #include <cstdint>
 
 class TPacedHack {

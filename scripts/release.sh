@@ -16,11 +16,40 @@
 # that release are replaced. Anything else in it, or a FOLDER that is no folder, is
 # refused before anything is built, and nothing is changed.
 #
-# Usage: scripts/release.sh [FOLDER]      (default: build/release in this tree)
+# The folder, or the folder it is to be made in, must be one this user can write to;
+# that too is checked before anything is built.
+#
+# Usage: scripts/release.sh [--] [FOLDER]   (default: build/release in this tree)
+#        scripts/release.sh --help | --version
+# --help prints this text, --version the version a release would carry; each ends there.
+# -- ends the options (for a FOLDER whose name begins with -).
 set -euo pipefail
+here=$(dirname "${BASH_SOURCE[0]}")
+
+usage() { sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "${BASH_SOURCE[0]}"; }
+refuse() {
+  echo "release.sh: $*" >&2
+  exit 2
+}
+
+folders=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    -h | --help) usage; exit 0 ;;
+    --version)
+      sed -n 's/^project(CosmaraXE VERSION \([0-9.]*\).*/Cosmara XE \1/p' "$here/../CMakeLists.txt"
+      exit 0 ;;
+    --) shift; folders+=("$@"); break ;;
+    -?*) refuse "unknown option $1 (see release.sh --help)" ;;
+    *) folders+=("$1") ;;
+  esac
+  shift
+done
+[ ${#folders[@]} -le 1 ] || refuse "one folder at most, not ${#folders[@]} (see release.sh --help)"
+
 # A folder named on the command line is where the caller is; the default in this tree.
-out=$(realpath -m "${1:-$(dirname "${BASH_SOURCE[0]}")/../build/release}")
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+out=$(realpath -m -- "${folders[0]:-$here/../build/release}")
+cd "$here/.."
 
 # The names of the files a release of this project holds, whatever its version.
 release_file='^(Cosmara-XE-[0-9]+\.[0-9]+\.[0-9]+-(x64|x86)\.(scr|msi)|Cosmara-XE-[0-9]+\.[0-9]+\.[0-9]+-web\.zip|'
@@ -28,14 +57,19 @@ release_file+='cosmara-xe_[0-9]+\.[0-9]+\.[0-9]+_(amd64|arm64)\.deb|RELEASE\.txt
 # Whether a folder entry is a file of an earlier release: a plain file of such a name.
 is_release_file() { [ -f "$1" ] && [ ! -L "$1" ] && [[ ${1##*/} =~ $release_file ]]; }
 
-# Ends the script unless $out is a folder holding nothing but a release's files (or is
-# not there yet).
+# Ends the script unless $out is a folder holding nothing but a release's files that this
+# user can write to, or is not there yet and can be made.
 check_folder() {
-  if [ -e "$out" ]; then
-    if [ ! -d "$out" ]; then
-      echo "release.sh: $out is not a folder; name a folder for the release" >&2
-      exit 2
-    fi
+  if [ ! -e "$out" ]; then
+    # mkdir -p makes it in the nearest folder above that is there.
+    local above=$out
+    while [ ! -e "$above" ]; do above=$(dirname -- "$above"); done
+    [ -d "$above" ] || refuse "$out cannot be made: $above is not a folder; name another folder"
+    [ -w "$above" ] && [ -x "$above" ] ||
+      refuse "$out cannot be made: $above cannot be written to; name another folder"
+  else
+    [ -d "$out" ] || refuse "$out is not a folder; name a folder for the release"
+    [ -w "$out" ] && [ -x "$out" ] || refuse "$out cannot be written to; name another folder"
     local others=() entry
     for entry in "$out"/* "$out"/.*; do
       [ -e "$entry" ] || [ -L "$entry" ] || continue
@@ -46,8 +80,7 @@ check_folder() {
       local names
       names=$(printf '%s, ' "${others[@]:0:3}")
       [ ${#others[@]} -le 3 ] || names+="..., "
-      echo "release.sh: $out holds files that are not of a release (${names%, }); name another folder" >&2
-      exit 2
+      refuse "$out holds files that are not of a release (${names%, }); name another folder"
     fi
   fi
 }

@@ -1,4 +1,7 @@
-"""The x64 package installed, run, upgraded, refused and removed by msiexec under Wine."""
+"""The x64 package installed, run, upgraded, refused and removed by msiexec under Wine, and
+beside the x86 one."""
+
+import re
 
 import pytest
 
@@ -107,35 +110,98 @@ def test_a_package_of_the_same_version_replaces_the_installed_one(prefix, clean,
     assert not installed(prefix).exists()
 
 
-def start_menu_folders(prefix):
-    """The folders "Cosmara XE" among the Start menu's programs. Windows puts those of a
+# Each package's Start menu folder and its shortcuts.
+MENU = {"x64": ("Cosmara XE", ["Cosmara XE settings.lnk", "Use Cosmara XE as screen saver.lnk"]),
+        "x86": ("Cosmara XE (32-bit)", ["Cosmara XE (32-bit) settings.lnk",
+                                        "Use Cosmara XE (32-bit) as screen saver.lnk"])}
+
+
+def start_menu_folders(prefix, name="Cosmara XE"):
+    """The folders of this name among the Start menu's programs. Windows puts those of a
     package for all users into the common Start menu; Wine 8 into the user's own."""
-    return [p for p in prefix.drive.rglob("Cosmara XE") if p.parent.name == "Programs"
+    return [p for p in prefix.drive.rglob(name) if p.parent.name == "Programs"
             and p.parent.parent.name == "Start Menu"]
+
+
+def windows_name(prefix, path):
+    return "C:\\" + str(path.relative_to(prefix.drive)).replace("/", "\\")
+
+
+def settings_dialog_opens(prefix, driver, link):
+    """Whether the shell, opening the shortcut as a click in the Start menu does, starts
+    the saver's settings dialog (it returns once it has started the program)."""
+    opened = prefix.run("start", windows_name(prefix, link))
+    assert opened.returncode == 0, opened.stdout + opened.stderr
+    window = driver.find("TForm3")
+    try:
+        if not window:
+            return False
+        driver.close(window["hwnd"])
+        assert driver.gone("TForm3"), "the settings dialog did not close"
+        return True
+    finally:
+        for left in driver.windows():
+            if left["class"] == "TForm3":
+                driver.close(left["hwnd"])
 
 
 def test_the_start_menu_entry_opens_the_installed_savers_settings(prefix, driver, clean, tmp_path):
     assert prefix.msiexec("/i", MSI["x64"]) == 0
     (folder,) = start_menu_folders(prefix)
     links = sorted(p.name for p in folder.iterdir())
-    assert links == ["Cosmara XE settings.lnk", "Use Cosmara XE as screen saver.lnk"]
-    # Started as a click in the Start menu starts it: the shortcut Wine made, opened by
-    # the shell (start), which follows it to the installed saver with its switch. The
-    # shell returns once it has started the program.
-    link = "C:\\" + str((folder / "Cosmara XE settings.lnk").relative_to(prefix.drive)).replace("/", "\\")
-    opened = prefix.run("start", link)
-    assert opened.returncode == 0, opened.stdout + opened.stderr
-    window = driver.find("TForm3")
-    try:
-        assert window, "no settings dialog appeared"
-        driver.close(window["hwnd"])
-        assert driver.gone("TForm3"), "the settings dialog did not close"
-    finally:
-        for left in driver.windows():
-            if left["class"] == "TForm3":
-                driver.close(left["hwnd"])
+    assert links == MENU["x64"][1]
+    assert settings_dialog_opens(prefix, driver, folder / "Cosmara XE settings.lnk"), "no settings dialog appeared"
     assert prefix.msiexec("/x", MSI["x64"]) == 0
     assert start_menu_folders(prefix) == []
+
+
+def leads_to(link):
+    """The system folders whose programs a shortcut names (its target, and the saver in
+    its arguments): the paths are in the file as text, in one encoding or another."""
+    data = link.read_bytes()
+    text = (data.decode("latin-1") + data.decode("utf-16-le", errors="replace")).lower()
+    return set(re.findall(r"\\(system32|syswow64)\\(?:cosmara\.scr|rundll32\.exe)", text))
+
+
+def start_menu(prefix, arch):
+    """{shortcut: the system folders it leads to} of one package, or None without its folder."""
+    folders = start_menu_folders(prefix, MENU[arch][0])
+    assert len(folders) <= 1, folders
+    return {p.name: leads_to(p) for p in folders[0].iterdir()} if folders else None
+
+
+# Where each package's saver is: the shortcuts of one lead there and nowhere else.
+OWN = {"x64": {"system32"}, "x86": {"syswow64"}}
+
+
+@pytest.mark.parametrize("first, second, removed", [("x64", "x86", "x86"), ("x86", "x64", "x64"),
+                                                    ("x64", "x86", "x64"), ("x86", "x64", "x86")],
+                         ids=["x64-x86-remove-x86", "x86-x64-remove-x64", "x64-x86-remove-x64",
+                              "x86-x64-remove-x86"])
+def test_each_package_keeps_its_own_start_menu_entries(prefix, driver, clean, first, second, removed):
+    """Both packages installed, in either order, then one removed: each shows its own
+    entries, leading to its own saver, all the while it is installed, and takes them when
+    it goes."""
+    if not MSI["x86"].exists():
+        pytest.skip(f"{MSI['x86']} is missing: build the win32 preset")
+    if not prefix.system32.is_dir():
+        pytest.skip("this prefix has no 32-bit system folder (syswow64)")
+    saver = {"x64": installed(prefix), "x86": prefix.system32 / "Cosmara.scr"}
+    assert prefix.msiexec("/i", MSI[first]) == 0
+    assert prefix.msiexec("/i", MSI[second]) == 0
+    for arch in (first, second):
+        assert start_menu(prefix, arch) == {name: OWN[arch] for name in MENU[arch][1]}, f"{arch}, both installed"
+    assert prefix.msiexec("/x", MSI[removed]) == 0
+    (kept,) = {first, second} - {removed}
+    assert start_menu(prefix, removed) is None, f"the removed {removed} package left its entries"
+    assert start_menu(prefix, kept) == {name: OWN[kept] for name in MENU[kept][1]}, f"{kept} after {removed} went"
+    assert saver[kept].read_bytes() == SCR[kept].read_bytes()
+    # The 64-bit one is started too (this session runs no 32-bit programs).
+    if kept == "x64":
+        (folder,) = start_menu_folders(prefix)
+        assert settings_dialog_opens(prefix, driver, folder / MENU["x64"][1][0]), "no settings dialog appeared"
+    assert prefix.msiexec("/x", MSI[kept]) == 0
+    assert start_menu(prefix, "x64") is None and start_menu(prefix, "x86") is None
 
 
 def damaged_header(data):

@@ -1,9 +1,12 @@
 """scripts/release.sh as a user runs it: in a fresh clone of the committed tree, with
 nothing built. One folder with everything a user downloads, its checksums, and signatures
 where a certificate was given (a throwaway one here), none where not. It replaces an
-earlier release in that folder and nothing else: a folder holding anything more, or a name
-that is no folder, is refused before anything is built, and left as it was."""
+earlier release in that folder and nothing else: a folder holding anything more, a name
+that is no folder, or a folder that cannot be written to, is refused before anything is
+built, and left as it was; so are options it does not know, while --help and --version
+answer without building."""
 import os
+import signal
 import subprocess
 import time
 import zipfile
@@ -35,10 +38,23 @@ def unsigned_env():
     return {k: v for k, v in os.environ.items() if not k.startswith("COSMARA_SIGN_")}
 
 
+def run(command, cwd, env, timeout):
+    """A command in a process group of its own, all of which ends if it runs too long
+    (a build it should not have started, say)."""
+    process = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        out, err = process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.communicate()
+        raise
+    return subprocess.CompletedProcess(command, process.returncode, out, err)
+
+
 def release(clone, target, env, timeout=3600):
     """release.sh of the clone, started from the folder above `target`, naming it."""
-    return subprocess.run(["bash", str(clone / "scripts/release.sh"), target.name], cwd=target.parent, env=env,
-                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=timeout)
+    return run(["bash", str(clone / "scripts/release.sh"), target.name], target.parent, env, timeout)
 
 
 def check_folder(folder):
@@ -124,3 +140,68 @@ def test_anything_but_a_release_is_refused_and_left_alone(clone, tmp_path, unsig
     assert line.startswith(f"release.sh: {path} ") and said in line, line
     assert sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*")) == before
     assert all(p.read_bytes() == data for p, data in files.items())
+
+
+def one_line_before_building(result):
+    """The only line on standard error: each build step names itself there first."""
+    assert result.stdout == ""
+    (line,) = result.stderr.splitlines()
+    return line
+
+
+# Each answered at once: a build it started would outlast the time allowed.
+@pytest.mark.parametrize("args, code, said", [
+    (["--help"], 0, "Usage: scripts/release.sh [--] [FOLDER]"),
+    (["-h", "release"], 0, "Usage: scripts/release.sh [--] [FOLDER]"),
+    (["--version"], 0, f"Cosmara XE {VERSION}"),
+    (["--versoin"], 2, "release.sh: unknown option --versoin (see release.sh --help)"),
+    (["-x", "release"], 2, "release.sh: unknown option -x (see release.sh --help)"),
+    (["release", "other"], 2, "release.sh: one folder at most, not 2 (see release.sh --help)"),
+], ids=["help", "h", "version", "misspelt", "unknown-short", "two-folders"])
+def test_options_are_answered_before_anything_is_built(clone, tmp_path, unsigned_env, args, code, said):
+    answered = run(["bash", str(clone / "scripts/release.sh"), *args], tmp_path, unsigned_env, timeout=60)
+    assert answered.returncode == code, answered.stderr[-2000:]
+    if code == 0:
+        assert answered.stderr == ""
+        assert any(line.startswith(said) for line in answered.stdout.splitlines()), answered.stdout
+    else:
+        assert one_line_before_building(answered) == said
+    # Nothing made where the caller is.
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_double_dash_ends_the_options(clone, tmp_path, unsigned_env):
+    """A folder whose name begins with a dash, after --, is a folder: here one holding
+    someone else's files, so it is refused as such."""
+    folder = tmp_path / "--help"
+    folder.mkdir()
+    (folder / "thesis.odt").write_text("not ours")
+    refused = run(["bash", str(clone / "scripts/release.sh"), "--", folder.name], tmp_path, unsigned_env,
+                  timeout=60)
+    assert refused.returncode == 2
+    line = one_line_before_building(refused)
+    assert line.startswith(f"release.sh: {folder} holds files that are not of a release"), line
+    assert [p.name for p in folder.iterdir()] == ["thesis.odt"]
+
+
+# On a read-only file system even root cannot write: a read-only bind mount of the
+# test's folder, in a mount namespace of the command's own, so that it goes with it.
+READ_ONLY = 'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" && shift && exec bash "$@"'
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="a read-only mount needs root")
+@pytest.mark.parametrize("name, said", [("release", "{folder} cannot be written to"),
+                                        ("release/new/folder", "{folder}/new/folder cannot be made: "
+                                                               "{folder} cannot be written to")],
+                         ids=["the-folder", "a-folder-to-make-in-it"])
+def test_a_folder_that_cannot_be_written_to_is_refused_before_building(clone, tmp_path, unsigned_env, name,
+                                                                         said):
+    folder = tmp_path / "release"
+    folder.mkdir()
+    (folder / "SHA256SUMS").write_text("an earlier release")
+    refused = run(["unshare", "--mount", "--propagation", "private", "sh", "-c", READ_ONLY, "sh", str(folder),
+                   str(clone / "scripts/release.sh"), name], tmp_path, unsigned_env, timeout=120)
+    assert refused.returncode == 2, refused.stderr[-2000:]
+    line = one_line_before_building(refused)
+    assert line.startswith("release.sh: " + said.format(folder=folder)), line
+    assert [p.name for p in folder.iterdir()] == ["SHA256SUMS"]

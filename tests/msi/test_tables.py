@@ -10,8 +10,10 @@ import pytest
 from conftest import MSI, SCR, TIMEOUT, VERSION, build_msi, extract
 
 EXPECTED = {
-    "x64": {"template": "x64;1033", "folder": "System64Folder", "attributes": "256", "machine": b"\x64\x86"},
-    "x86": {"template": "Intel;1033", "folder": "SystemFolder", "attributes": "0", "machine": b"\x4c\x01"},
+    "x64": {"template": "x64;1033", "folder": "System64Folder", "attributes": "256", "machine": b"\x64\x86",
+            "menu": "Cosmara XE"},
+    "x86": {"template": "Intel;1033", "folder": "SystemFolder", "attributes": "0", "machine": b"\x4c\x01",
+            "menu": "Cosmara XE (32-bit)"},
 }
 
 
@@ -104,23 +106,24 @@ def test_every_build_is_a_product_of_its_own(tmp_path):
 
 
 def test_the_start_menu_holds_the_settings_dialog_and_the_screen_saver_settings(arch):
-    """A folder "Cosmara XE" in the Start menu's programs: the installed saver's own
-    settings dialog, and Windows' screen saver settings with the saver selected through
-    the command of a saver's Install verb. Removal takes the shortcuts and the folder."""
-    msi, folder = MSI[arch], EXPECTED[arch]["folder"]
+    """A folder in the Start menu's programs, "Cosmara XE" ("Cosmara XE (32-bit)" for
+    x86): the installed saver's own settings dialog, and Windows' screen saver settings
+    with the saver selected through the command of a saver's Install verb. Removal takes
+    the shortcuts and the folder."""
+    msi, folder, name = MSI[arch], EXPECTED[arch]["folder"], EXPECTED[arch]["menu"]
     (saver,) = table(msi, "File")
     scr = f"[#{saver['File']}]"
     directories = {row["Directory"]: row for row in table(msi, "Directory")}
     shortcuts = {row["Name"]: row for row in table(msi, "Shortcut")}
-    assert set(shortcuts) == {"Cosmara XE settings", "Use Cosmara XE as screen saver"}
-    settings, choose = shortcuts["Cosmara XE settings"], shortcuts["Use Cosmara XE as screen saver"]
+    assert set(shortcuts) == {f"{name} settings", f"Use {name} as screen saver"}
+    settings, choose = shortcuts[f"{name} settings"], shortcuts[f"Use {name} as screen saver"]
     assert (settings["Target"], settings["Arguments"]) == (scr, "/c")
     assert (choose["Target"], choose["Arguments"]) == (f"[{folder}]rundll32.exe", f"desk.cpl,InstallScreenSaver {scr}")
     for shortcut in shortcuts.values():
         # The saver starts where Windows starts an installed saver: in its folder.
         assert shortcut["WkDir"] == folder
         menu = directories[shortcut["Directory_"]]
-        assert (menu["Directory_Parent"], menu["DefaultDir"]) == ("ProgramMenuFolder", "Cosmara XE")
+        assert (menu["Directory_Parent"], menu["DefaultDir"]) == ("ProgramMenuFolder", name)
     (component,) = [row for row in table(msi, "Component") if row["Component"] == settings["Component_"]]
     assert {row["Component_"] for row in shortcuts.values()} == {component["Component"]}
     # Its key path is a registry value of the machine, in the package's own view of it.
@@ -138,8 +141,13 @@ def test_the_start_menu_holds_the_settings_dialog_and_the_screen_saver_settings(
 
 
 def test_the_two_packages_are_two_products():
+    """Two products with no component in common: a component code in both would make
+    Windows Installer count the two packages' components as one."""
     if not all(p.exists() for p in MSI.values()):
         pytest.skip("both presets' packages are needed")
     codes = [{row["Property"]: row["Value"] for row in table(MSI[a], "Property")} for a in ("x64", "x86")]
     assert codes[0]["UpgradeCode"] != codes[1]["UpgradeCode"]
     assert codes[0]["ProductCode"] != codes[1]["ProductCode"]
+    components = [{row["ComponentId"]: row["Component"] for row in table(MSI[a], "Component")}
+                  for a in ("x64", "x86")]
+    assert not components[0].keys() & components[1].keys(), components

@@ -219,6 +219,25 @@ class Compositor:
         """A client's command line, run as the desktop's user."""
         return AS_NOBODY + [str(c) for c in command]
 
+    def readable(self, path):
+        """A copy of one of the checkout's files in the runtime folder: the desktop's user
+        may not be allowed to read the checkout (a clone in root's home). setpriv still
+        starts a program from there, as it holds root's rights until it does; but Python
+        must open a script as that user, and KWin must read a client's program to offer
+        it fake input."""
+        copy = self.runtime / Path(path).name
+        if not copy.exists():
+            shutil.copy(path, copy)
+            os.chmod(copy, 0o755)
+        return copy
+
+    def desktop_bus(self, *args):
+        """desktop_bus.py's command line."""
+        return ["/usr/bin/python3", self.readable(HERE / "desktop_bus.py")] + list(args)
+
+    def input_tool(self):
+        return self.readable(input_tool())
+
     def run(self, command, timeout=TIMEOUT, **kwargs):
         return subprocess.run(self.client(command), env=self.env, capture_output=True, timeout=timeout, **kwargs)
 
@@ -244,7 +263,7 @@ class Compositor:
     def hold_idle_inhibitor(self, seconds):
         """A small window of a test's own holding an idle inhibitor for `seconds`;
         returns once it is shown."""
-        holder = subprocess.Popen(self.client([input_tool(), "inhibit", seconds]), env=self.env,
+        holder = subprocess.Popen(self.client([self.input_tool(), "inhibit", seconds]), env=self.env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                   text=True)
         assert holder.stdout.readline().strip() == "inhibiting"
@@ -287,14 +306,14 @@ class Wlroots(Compositor):
             # before typing lets clients ask for theirs first.
             self.run(["wtype", "-s", str(int(1000 * SCALE)), "a"], check=True)
         elif what == "button":
-            self.run([input_tool(), "click"], check=True, timeout=3 * TIMEOUT)
+            self.run([self.input_tool(), "click"], check=True, timeout=3 * TIMEOUT)
         elif what == "motion":
-            self.run([input_tool(), "move", count], check=True, timeout=3 * TIMEOUT)
+            self.run([self.input_tool(), "move", count], check=True, timeout=3 * TIMEOUT)
         else:
             raise ValueError(what)
 
     def motion_tool(self):
-        return [input_tool(), "session"]
+        return [self.input_tool(), "session"]
 
 
 class Sway(Wlroots):
@@ -366,7 +385,7 @@ class Phoc(Wlroots):
         os.chmod(config, 0o644)
         self.launch(["phoc", "-C", str(config)], self.wlroots_env(outputs=2))
         self.env = self.client_env(self.wait_for_display())
-        self.helper([input_tool(), "pointer", 100000])
+        self.helper([self.input_tool(), "pointer", 100000])
         time.sleep(0.5)
 
     def outputs(self):
@@ -412,23 +431,22 @@ class KWin(Compositor):
         address = wait_for(lambda: bus.exists() and bus.read_text().strip())
         self.env = self.client_env(display, DBUS_SESSION_BUS_ADDRESS=address)
         # Screenshots can be asked for once KWin is on its bus.
-        if not wait_for(lambda: self.run(["/usr/bin/python3", HERE / "desktop_bus.py", "has", "org.kde.KWin",
-                                          "/org/kde/KWin/ScreenShot2"]).returncode == 0):
+        screenshots = self.desktop_bus("has", "org.kde.KWin", "/org/kde/KWin/ScreenShot2")
+        if not wait_for(lambda: self.run(screenshots).returncode == 0):
             raise RuntimeError("KWin's screenshots are not there: " + self.log_text()[-2000:])
 
     def outputs(self):
         return [Output("Virtual-0", 0, 0, 1024, 768), Output("Virtual-1", 1024, 0, 1024, 768)]
 
     def shot(self, output):
-        return Shot(self.run(["/usr/bin/python3", HERE / "desktop_bus.py", "kwin-shot", output.name],
-                             check=True).stdout)
+        return Shot(self.run(self.desktop_bus("kwin-shot", output.name), check=True).stdout)
 
     def give(self, what, count=1):
         command = {"key": ["key"], "button": ["click"], "motion": ["move", count], "touch": ["touch"]}[what]
-        self.run([input_tool()] + command, check=True, timeout=3 * TIMEOUT)
+        self.run([self.input_tool()] + command, check=True, timeout=3 * TIMEOUT)
 
     def motion_tool(self):
-        return [input_tool(), "session"]
+        return [self.input_tool(), "session"]
 
 
 class GnomeShell(Compositor):
@@ -460,8 +478,7 @@ class GnomeShell(Compositor):
         self.bus("gnome-overview", "true")
 
     def bus(self, *args):
-        return self.run(["/usr/bin/python3", HERE / "desktop_bus.py"] + list(args), check=True,
-                        timeout=3 * TIMEOUT).stdout
+        return self.run(self.desktop_bus(*args), check=True, timeout=3 * TIMEOUT).stdout
 
     def outputs(self):
         return [Output("Virtual-1", 0, 0, 1024, 768), Output("Virtual-2", 1024, 0, 800, 600)]
@@ -473,7 +490,7 @@ class GnomeShell(Compositor):
         self.bus("gnome-input", {"key": "key", "button": "click", "motion": "move"}[what], str(count))
 
     def motion_tool(self):
-        return ["/usr/bin/python3", HERE / "desktop_bus.py", "gnome-input", "session"]
+        return self.desktop_bus("gnome-input", "session")
 
 
 class Weston(Compositor):
