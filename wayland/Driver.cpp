@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,11 +58,17 @@ private:
     void SeatAdded(wl_seat* seat) override { Input.Listen(seat); }
     void Idled() override;
 
-    TSessionBus& SessionBus();
     void Show();
     void Hide();
     // Waits for the compositor's events, the stop signal, or the next frame.
     bool Wait(int64_t now);
+    // Waits, as the loop does, until `done` says so; a stop signal or a
+    // failure ends the wait, and the result is then Run's exit code.
+    int WaitUntil(const std::function<bool()>& done);
+    // The compositor has answered every request made so far.
+    int Roundtrip();
+    // Made once the desktop can tell idle: at once, or once a seat comes.
+    int StartIdle();
     int Broken();
 
     TDriverOptions Options;
@@ -78,13 +85,6 @@ private:
     std::unique_ptr<TSessionBus> Bus;
     std::unique_ptr<TIdleWatch> Idle;
 };
-
-// Made only when needed: most desktops say all on Wayland.
-TSessionBus& TClient::SessionBus()
-{
-    if (!Bus) Bus = std::make_unique<TSessionBus>();
-    return *Bus;
-}
 
 // From the compositor's or the bus's events: a failure is kept for the loop.
 void TClient::Idled()
@@ -124,7 +124,14 @@ void TClient::Show()
         if (output->Ready()) Views.push_back(std::make_unique<TView>(*Registry, output.get(), Make, Options));
     // Without the layer shell the saver's windows are full-screen windows,
     // which GNOME's Overview would show as small pictures under its panels.
-    if (!Registry->LayerShell && Options.Target != TTarget::OwnWindow) SessionBus().LeaveOverview();
+    // The bus is held only for GNOME's idle monitor; elsewhere it is opened
+    // for the call alone, so that losing it changes nothing.
+    if (!Registry->LayerShell && Options.Target != TTarget::OwnWindow) {
+        if (Bus)
+            Bus->LeaveOverview();
+        else
+            TSessionBus().LeaveOverview();
+    }
 }
 
 void TClient::Hide()
@@ -160,7 +167,7 @@ bool TClient::Wait(int64_t now)
             const int wait = int(std::max<int64_t>(0, (view->Due() - now + 999) / 1000));
             timeout = timeout < 0 ? wait : std::min(timeout, wait);
         }
-    // The session bus, where it is used, may want a wake-up of its own.
+    // The session bus, where it is held, may want a wake-up of its own.
     const int busFd = Bus ? Bus->Fd() : -1;
     if (busFd >= 0 && Bus->WakeAt() != UINT64_MAX) {
         const int wait = int(std::max<int64_t>(0, (int64_t(Bus->WakeAt()) - now + 999) / 1000));
@@ -181,6 +188,51 @@ bool TClient::Wait(int64_t now)
     return wl_display_dispatch_pending(display) >= 0;
 }
 
+int TClient::WaitUntil(const std::function<bool()>& done)
+{
+    while (!done()) {
+        if (StopRequested()) return 0;
+        if (!Failure.empty()) return Fail(Failure);
+        if (!Wait(NowMicroseconds())) return Broken();
+    }
+    return -1;
+}
+
+int TClient::Roundtrip()
+{
+    bool answered = false;
+    static constexpr wl_callback_listener Answered = {
+        .done = [](void* data, wl_callback* callback, uint32_t) {
+            *static_cast<bool*>(data) = true;
+            wl_callback_destroy(callback);
+        },
+    };
+    wl_callback* sync = wl_display_sync(Display.get());
+    wl_callback_add_listener(sync, &Answered, &answered);
+    const int code = WaitUntil([&] { return answered; });
+    // Stopped before the answer: the callback must not write to `answered`.
+    if (!answered) wl_callback_destroy(sync);
+    return code;
+}
+
+int TClient::StartIdle()
+{
+    // The compositor's own protocol needs a seat; where there is none yet
+    // (phoc before its first input device) the loop makes the watch once
+    // one comes.
+    if (OffersWaylandIdle(*Registry)) {
+        Idle = WatchWaylandIdle(*Registry, IdleSeconds, *this);
+        return -1;
+    }
+    Bus = std::make_unique<TSessionBus>();
+    Idle = WatchMutterIdle(*Bus, IdleSeconds, *this);
+    if (const int code = WaitUntil([&] { return !Idle->Asking(); }); code >= 0) return code;
+    if (Idle->Refused())
+        return Fail("the desktop does not say when the user is idle (it offers neither ext_idle_notifier_v1 "
+                    "nor org_kde_kwin_idle, and no GNOME idle monitor answers on the session bus)");
+    return -1;
+}
+
 int TClient::Run()
 {
     const char* shell = std::getenv("COSMARA_WAYLAND_SHELL");
@@ -191,8 +243,10 @@ int TClient::Run()
                     "\"");
     }
     Registry = std::make_unique<TRegistry>(Display.get(), shell && std::strcmp(shell, "xdg") == 0, *this);
-    // The globals, then what each output says of itself.
-    if (wl_display_roundtrip(Display.get()) < 0 || wl_display_roundtrip(Display.get()) < 0) return Broken();
+    // The globals, then what each output says of itself; a compositor that
+    // does not answer is waited for as the loop waits, with the stop signal.
+    for (int round = 0; round < 2; ++round)
+        if (const int code = Roundtrip(); code >= 0) return code;
     if (!Registry->Compositor) return Fail("the compositor offers no wl_compositor of version 4");
     if (!Registry->Shm) return Fail("the compositor offers no wl_shm");
     if (!Registry->LayerShell && !Registry->WmBase)
@@ -200,22 +254,20 @@ int TClient::Run()
     if (Options.Target == TTarget::OwnWindow && !Registry->WmBase) return Fail("the compositor offers no xdg_wm_base");
 
     if (IdleSeconds > 0) {
-        Idle = WatchIdle(*Registry, SessionBus(), IdleSeconds, *this);
-        if (!Idle)
-            return Fail("the desktop does not say when the user is idle (it offers neither ext_idle_notifier_v1 "
-                        "nor org_kde_kwin_idle, and no GNOME idle monitor answers on the session bus)");
+        if (const int code = StartIdle(); code >= 0) return code;
     } else {
         Show();
     }
     while (!StopRequested()) {
         const int64_t now = NowMicroseconds();
         if (!Failure.empty()) return Fail(Failure);
+        if (IdleSeconds > 0 && !Idle) Idle = WatchWaylandIdle(*Registry, IdleSeconds, *this);
         for (auto& view : Views)
             if (!view->Failure().empty()) return Fail(view->Failure());
         Views.erase(std::remove_if(Views.begin(), Views.end(), [](const auto& v) { return v->Gone(); }), Views.end());
         if (Showing &&
             (Input.Ended() || std::any_of(Views.begin(), Views.end(), [](const auto& v) { return v->CloseAsked(); }))) {
-            if (!Idle) return 0;
+            if (IdleSeconds == 0) return 0;
             Hide();
         }
         for (auto& view : Views)
