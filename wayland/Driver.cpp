@@ -31,14 +31,13 @@
 #include "hack/SignalPipe.h"
 #include "wayland/Idle.h"
 #include "wayland/Input.h"
+#include "wayland/Options.h"
 #include "wayland/Registry.h"
 #include "wayland/SessionBus.h"
 #include "wayland/View.h"
 
 namespace {
-constexpr char kProgram[] = "cosmara-wayland";
-
-int Fail(const std::string& reason) { return FailureLine(kProgram, reason); }
+int Fail(const std::string& reason) { return FailureLine(ProgramName, reason); }
 
 struct TDisconnect {
     void operator()(wl_display* display) const { wl_display_disconnect(display); }
@@ -46,8 +45,8 @@ struct TDisconnect {
 
 class TClient : public TRegistryWatcher, public TIdleListener {
 public:
-    TClient(const TDriverOptions& options, int idleSeconds, const TMakeWaylandHack& make)
-        : Options(options), IdleSeconds(idleSeconds), Make(make)
+    TClient(const TDriverOptions& options, int idleSeconds, const TMakeWaylandHack& make, TSettingsFeed* feed)
+        : Options(options), IdleSeconds(idleSeconds), Make(make), Feed(feed)
     {
     }
     int Run();
@@ -69,11 +68,14 @@ private:
     int Roundtrip();
     // Made once the desktop can tell idle: at once, or once a seat comes.
     int StartIdle();
+    // The settings file changed: a new idle delay counts from now.
+    void SettingsChanged();
     int Broken();
 
     TDriverOptions Options;
     int IdleSeconds;
     TMakeWaylandHack Make;
+    TSettingsFeed* Feed;
     bool Showing = false;
     std::string Failure;
     // Destroyed in the reverse order: the surfaces, then the seat's devices,
@@ -115,6 +117,7 @@ void TClient::OutputGone(TOutput& output)
 void TClient::Show()
 {
     Showing = true;
+    if (Feed) Feed->Showing();
     Input.Restart();
     if (Options.Target == TTarget::OwnWindow) {
         Views.push_back(std::make_unique<TView>(*Registry, nullptr, Make, Options));
@@ -173,14 +176,17 @@ bool TClient::Wait(int64_t now)
         const int wait = int(std::max<int64_t>(0, (int64_t(Bus->WakeAt()) - now + 999) / 1000));
         timeout = timeout < 0 ? wait : std::min(timeout, wait);
     }
-    pollfd waits[3] = {{wl_display_get_fd(display), events, 0},
+    // A negative descriptor is left out by poll.
+    pollfd waits[4] = {{wl_display_get_fd(display), events, 0},
                        {StopSignalFd(), POLLIN, 0},
-                       {busFd, busFd >= 0 ? Bus->Events() : short(0), 0}};
-    if (poll(waits, busFd >= 0 ? 3 : 2, timeout) > 0 && (waits[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+                       {busFd, busFd >= 0 ? Bus->Events() : short(0), 0},
+                       {Feed ? Feed->Fd() : -1, POLLIN, 0}};
+    if (poll(waits, 4, timeout) > 0 && (waits[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display) < 0) return false;
     } else {
         wl_display_cancel_read(display);
     }
+    if (waits[3].revents & POLLIN) SettingsChanged();
     if (busFd >= 0 && !Bus->Process()) {
         Failure = "the connection to the session bus broke";
         return true;
@@ -233,6 +239,16 @@ int TClient::StartIdle()
     return -1;
 }
 
+void TClient::SettingsChanged()
+{
+    const int seconds = Feed->Changed();
+    if (IdleSeconds == 0 || seconds == IdleSeconds) return;
+    IdleSeconds = seconds;
+    Idle.reset();
+    // The compositor's protocol: the loop makes the new watch.
+    if (Bus) Idle = WatchMutterIdle(*Bus, IdleSeconds, *this);
+}
+
 int TClient::Run()
 {
     const char* shell = std::getenv("COSMARA_WAYLAND_SHELL");
@@ -262,6 +278,7 @@ int TClient::Run()
         const int64_t now = NowMicroseconds();
         if (!Failure.empty()) return Fail(Failure);
         if (IdleSeconds > 0 && !Idle) Idle = WatchWaylandIdle(*Registry, IdleSeconds, *this);
+        if (Idle && Idle->Refused()) return Fail("GNOME's idle monitor refused a new idle watch");
         for (auto& view : Views)
             if (!view->Failure().empty()) return Fail(view->Failure());
         Views.erase(std::remove_if(Views.begin(), Views.end(), [](const auto& v) { return v->Gone(); }), Views.end());
@@ -278,7 +295,7 @@ int TClient::Run()
 }
 } // namespace
 
-int WaylandMain(const TDriverOptions& options, int idleSeconds, const TMakeWaylandHack& make)
+int WaylandMain(const TDriverOptions& options, int idleSeconds, const TMakeWaylandHack& make, TSettingsFeed* feed)
 {
-    return RunWatchingStopSignals(kProgram, [&] { return TClient(options, idleSeconds, make).Run(); });
+    return RunWatchingStopSignals(ProgramName, [&] { return TClient(options, idleSeconds, make, feed).Run(); });
 }
