@@ -23,15 +23,17 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "hack/Clock.h"
+#include "hack/Pacing.h"
 #include "hack/ProgramEnd.h"
 #include "hack/SignalPipe.h"
 #include "wayland/Idle.h"
 #include "wayland/Input.h"
-#include "wayland/Options.h"
+#include "wayland/Program.h"
 #include "wayland/Registry.h"
 #include "wayland/SessionBus.h"
 #include "wayland/View.h"
@@ -43,7 +45,10 @@ struct TDisconnect {
     void operator()(wl_display* display) const { wl_display_disconnect(display); }
 };
 
-class TClient : public TRegistryWatcher, public TIdleListener {
+// The compositor's and the bus's events only record what they said; the
+// loop acts on it once a pass, and a failure there is thrown to the one
+// catch that ends the program with its line (hack/ProgramEnd.h).
+class TClient : public TSeatWatcher, public TIdleListener {
 public:
     TClient(const TDriverOptions& options, int idleSeconds, const TMakeWaylandHack& make, TSettingsFeed* feed)
         : Options(options), IdleSeconds(idleSeconds), Make(make), Feed(feed)
@@ -52,10 +57,11 @@ public:
     int Run();
 
 private:
-    void OutputReady(TOutput& output) override;
-    void OutputGone(TOutput& output) override;
     void SeatAdded(wl_seat* seat) override { Input.Listen(seat); }
-    void Idled() override;
+    void Idled() override { IdleCame = true; }
+
+    // Outputs that came, changed or went since the last pass.
+    void FollowOutputs();
 
     void Show();
     void Hide();
@@ -77,7 +83,7 @@ private:
     TMakeWaylandHack Make;
     TSettingsFeed* Feed;
     bool Showing = false;
-    std::string Failure;
+    bool IdleCame = false;
     // Destroyed in the reverse order: the surfaces, then the seat's devices,
     // then the globals, then the connection.
     std::unique_ptr<wl_display, TDisconnect> Display;
@@ -88,30 +94,21 @@ private:
     std::unique_ptr<TIdleWatch> Idle;
 };
 
-// From the compositor's or the bus's events: a failure is kept for the loop.
-void TClient::Idled()
+void TClient::FollowOutputs()
 {
-    if (Showing) return;
-    try {
-        Show();
-    } catch (const std::exception& e) {
-        if (Failure.empty()) Failure = e.what();
-    }
-}
-
-void TClient::OutputReady(TOutput& output)
-{
-    if (!Showing || Options.Target == TTarget::OwnWindow) return;
-    for (auto& view : Views) view->OutputsChanged();
-    if (std::none_of(Views.begin(), Views.end(), [&](const auto& v) { return v->Output() == &output; }))
-        Views.push_back(std::make_unique<TView>(*Registry, &output, Make, Options));
-}
-
-void TClient::OutputGone(TOutput& output)
-{
-    Views.erase(std::remove_if(Views.begin(), Views.end(), [&](const auto& v) { return v->Output() == &output; }),
+    // A surface goes before its output is released.
+    bool changed = false;
+    for (auto& output : Registry->Outputs) changed = output->TakeDescribed() || output->Gone() || changed;
+    Views.erase(std::remove_if(Views.begin(), Views.end(),
+                               [](const auto& v) { return v->Gone() || (v->Output() && v->Output()->Gone()); }),
                 Views.end());
+    Registry->DropGoneOutputs();
+    if (!changed || !Showing || Options.Target == TTarget::OwnWindow) return;
     for (auto& view : Views) view->OutputsChanged();
+    for (auto& output : Registry->Outputs)
+        if (output->Ready() &&
+            std::none_of(Views.begin(), Views.end(), [&](const auto& v) { return v->Output() == output.get(); }))
+            Views.push_back(std::make_unique<TView>(*Registry, output.get(), Make, Options));
 }
 
 void TClient::Show()
@@ -167,13 +164,13 @@ bool TClient::Wait(int64_t now)
     int timeout = -1;
     for (auto& view : Views)
         if (view->Waiting()) {
-            const int wait = int(std::max<int64_t>(0, (view->Due() - now + 999) / 1000));
+            const int wait = PollTimeoutMs(view->Due(), now);
             timeout = timeout < 0 ? wait : std::min(timeout, wait);
         }
     // The session bus, where it is held, may want a wake-up of its own.
     const int busFd = Bus ? Bus->Fd() : -1;
     if (busFd >= 0 && Bus->WakeAt() != UINT64_MAX) {
-        const int wait = int(std::max<int64_t>(0, (int64_t(Bus->WakeAt()) - now + 999) / 1000));
+        const int wait = PollTimeoutMs(int64_t(Bus->WakeAt()), now);
         timeout = timeout < 0 ? wait : std::min(timeout, wait);
     }
     // A negative descriptor is left out by poll.
@@ -187,10 +184,7 @@ bool TClient::Wait(int64_t now)
         wl_display_cancel_read(display);
     }
     if (waits[3].revents & POLLIN) SettingsChanged();
-    if (busFd >= 0 && !Bus->Process()) {
-        Failure = "the connection to the session bus broke";
-        return true;
-    }
+    if (busFd >= 0 && !Bus->Process()) throw std::runtime_error("the connection to the session bus broke");
     return wl_display_dispatch_pending(display) >= 0;
 }
 
@@ -198,7 +192,6 @@ int TClient::WaitUntil(const std::function<bool()>& done)
 {
     while (!done()) {
         if (StopRequested()) return 0;
-        if (!Failure.empty()) return Fail(Failure);
         if (!Wait(NowMicroseconds())) return Broken();
     }
     return -1;
@@ -275,13 +268,15 @@ int TClient::Run()
         Show();
     }
     while (!StopRequested()) {
+        if (IdleCame) {
+            IdleCame = false;
+            if (!Showing) Show();
+        }
+        FollowOutputs();
+        for (auto& view : Views) view->Follow();
         const int64_t now = NowMicroseconds();
-        if (!Failure.empty()) return Fail(Failure);
         if (IdleSeconds > 0 && !Idle) Idle = WatchWaylandIdle(*Registry, IdleSeconds, *this);
         if (Idle && Idle->Refused()) return Fail("GNOME's idle monitor refused a new idle watch");
-        for (auto& view : Views)
-            if (!view->Failure().empty()) return Fail(view->Failure());
-        Views.erase(std::remove_if(Views.begin(), Views.end(), [](const auto& v) { return v->Gone(); }), Views.end());
         if (Showing &&
             (Input.Ended() || std::any_of(Views.begin(), Views.end(), [](const auto& v) { return v->CloseAsked(); }))) {
             if (IdleSeconds == 0) return 0;

@@ -8,9 +8,7 @@
 #include "engine/Settings.h"
 #include "hack/DriverOptions.h"
 #include "hack/UserSettings.h"
-
-// The program's name, in its messages and its usage.
-constexpr char ProgramName[] = "cosmara-wayland";
+#include "wayland/Program.h"
 
 // The longest wait --idle takes: a day.
 constexpr int MaxIdleSeconds = 86400;
