@@ -270,7 +270,7 @@ int TClient::Run()
     while (!StopRequested()) {
         if (IdleCame) {
             IdleCame = false;
-            if (!Showing) Show();
+            if (!Showing && !(Idle && Idle->Inhibited())) Show();
         }
         FollowOutputs();
         for (auto& view : Views) view->Follow();

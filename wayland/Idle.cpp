@@ -47,18 +47,17 @@ private:
 };
 
 // GNOME: mutter's watch on the session bus. It does not know the session's
-// inhibitors, so they are asked each time it fires.
+// inhibitors: the driver asks for them each time it fires (Inhibited).
 class TMutterIdleWatch : public TIdleWatch {
 public:
     TMutterIdleWatch(TSessionBus& bus, uint32_t milliseconds, TIdleListener& listener) : Bus(bus)
     {
-        Bus.WatchMutterIdle(milliseconds, [&bus = Bus, &listener] {
-            if (!bus.IdleInhibited()) listener.Idled();
-        });
+        Bus.WatchMutterIdle(milliseconds, [&listener] { listener.Idled(); });
     }
     ~TMutterIdleWatch() override { Bus.ForgetMutterIdle(); }
     bool Asking() const override { return Bus.MutterAnswer() == TSessionBus::TAnswer::Waiting; }
     bool Refused() const override { return Bus.MutterAnswer() == TSessionBus::TAnswer::Refused; }
+    bool Inhibited() const override { return Bus.IdleInhibited(); }
 
 private:
     TSessionBus& Bus;
