@@ -67,7 +67,8 @@ std::unique_ptr<TIdleWatch> WatchIdle(const TRegistry& registry, TSessionBus& bu
 {
     const uint32_t milliseconds = uint32_t(seconds) * 1000u;
     if (registry.IdleNotifier && registry.Seat)
-        return std::make_unique<TExtIdleWatch>(registry.IdleNotifier.get(), registry.Seat.get(), milliseconds, listener);
+        return std::make_unique<TExtIdleWatch>(registry.IdleNotifier.get(), registry.Seat.get(), milliseconds,
+                                               listener);
     if (registry.KdeIdle && registry.Seat)
         return std::make_unique<TKdeIdleWatch>(registry.KdeIdle.get(), registry.Seat.get(), milliseconds, listener);
     auto mutter = std::make_unique<TMutterIdleWatch>(bus);
