@@ -14,7 +14,8 @@ inline int64_t NextFrameDue(int64_t due, int64_t delay, int64_t now) { return st
 inline int PollTimeoutMs(int64_t due, int64_t now)
 {
     if (due <= now) return 0;
-    const int64_t milliseconds = (due - now + 999) / 1000;
+    // Rounded up without the overflow of adding 999 to a far due time.
+    const int64_t milliseconds = (due - now - 1) / 1000 + 1;
     return int(std::min<int64_t>(milliseconds, std::numeric_limits<int>::max()));
 }
 

@@ -99,14 +99,19 @@ void TClient::FollowOutputs()
     // A surface goes before its output is released.
     bool changed = false;
     for (auto& output : Registry->Outputs) changed = output->TakeDescribed() || output->Gone() || changed;
+    // A surface on an output of no size goes too: sway, given one, stops
+    // showing what the other outputs' surfaces commit.
     Views.erase(std::remove_if(Views.begin(), Views.end(),
-                               [](const auto& v) { return v->Gone() || (v->Output() && v->Output()->Gone()); }),
+                               [](const auto& v) {
+                                   const TOutput* o = v->Output();
+                                   return v->Gone() || (o && (o->Gone() || (o->Settled() && !o->Sized())));
+                               }),
                 Views.end());
     Registry->DropGoneOutputs();
     if (!changed || !Showing || Options.Target == TTarget::OwnWindow) return;
     for (auto& view : Views) view->OutputsChanged();
     for (auto& output : Registry->Outputs)
-        if (output->Ready() &&
+        if (output->Settled() && output->Sized() &&
             std::none_of(Views.begin(), Views.end(), [&](const auto& v) { return v->Output() == output.get(); }))
             Views.push_back(std::make_unique<TView>(*Registry, output.get(), Make, Options));
 }
@@ -121,7 +126,7 @@ void TClient::Show()
         return;
     }
     for (auto& output : Registry->Outputs)
-        if (output->Ready()) Views.push_back(std::make_unique<TView>(*Registry, output.get(), Make, Options));
+        if (output->Sized()) Views.push_back(std::make_unique<TView>(*Registry, output.get(), Make, Options));
     // Without the layer shell the saver's windows are full-screen windows,
     // which GNOME's Overview would show as small pictures under its panels.
     // The bus is held only for GNOME's idle monitor; elsewhere it is opened

@@ -15,7 +15,7 @@ class TIdleListener {
 public:
     virtual ~TIdleListener() = default;
     // The user has been idle for the time asked; called from the
-    // compositor's or the bus's events, so it must not throw.
+    // compositor's or the bus's events, it records that for the loop.
     virtual void Idled() = 0;
 };
 

@@ -27,9 +27,8 @@ const wl_output_listener Listener = {
 
 const zxdg_output_v1_listener XdgListener = {
     .logical_position = [](void* data, zxdg_output_v1*, int32_t x, int32_t y) { Of(data).LogicalPlaced(x, y); },
-    .logical_size = [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
-        Of(data).LogicalSized(width, height);
-    },
+    .logical_size = [](void* data, zxdg_output_v1*, int32_t width,
+                       int32_t height) { Of(data).LogicalSized(width, height); },
     .done = [](void* data, zxdg_output_v1*) { Of(data).Done(true); },
     .name = [](void*, zxdg_output_v1*, const char*) {},
     .description = [](void*, zxdg_output_v1*, const char*) {},

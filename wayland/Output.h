@@ -23,6 +23,9 @@ public:
     uint32_t Name() const { return FName; }
     // It has said all it has to say at least once.
     bool Ready() const { return FReady && !FGone; }
+    // Ready, with room for a picture: an output of logical size 0 x 0 (1 x 1
+    // pixels at scale 2) gets no surface at all.
+    bool Sized() const { return Ready() && !Logical().Empty(); }
     // Ready, and no new description is under way: what it says now holds
     // together (a new scale comes before the done that ends it).
     bool Settled() const { return FReady && !Describing; }

@@ -5,8 +5,7 @@
 
 namespace {
 template <class T>
-void Bind(TOwned<T>& into, wl_registry* registry, uint32_t name, const wl_interface& interface,
-          uint32_t version)
+void Bind(TOwned<T>& into, wl_registry* registry, uint32_t name, const wl_interface& interface, uint32_t version)
 {
     into.reset(static_cast<T*>(wl_registry_bind(registry, name, &interface, version)));
 }
@@ -24,8 +23,7 @@ const wl_registry_listener Listener = {
 };
 } // namespace
 
-TRegistry::TRegistry(wl_display* display, bool forceXdg, TSeatWatcher& watcher)
-    : ForceXdg(forceXdg), Watcher(watcher)
+TRegistry::TRegistry(wl_display* display, bool forceXdg, TSeatWatcher& watcher) : ForceXdg(forceXdg), Watcher(watcher)
 {
     FRegistry.reset(wl_display_get_registry(display));
     wl_registry_add_listener(FRegistry.get(), &Listener, this);
@@ -66,7 +64,8 @@ void TRegistry::Offered(uint32_t name, const char* interface, uint32_t version)
         Bind(Seat, registry, name, wl_seat_interface, std::min(version, 5u));
         Watcher.SeatAdded(Seat.get());
     } else if (Is(interface, wl_output_interface) && version >= 2) {
-        auto* bound = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 3u)));
+        auto* bound =
+            static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 3u)));
         Outputs.push_back(std::make_unique<TOutput>(bound, name));
         Outputs.back()->Describe(OutputManager.get());
     }

@@ -29,8 +29,8 @@ void CheckBufferSize(int64_t width, int64_t height)
     // Past this, the product below could not even be formed.
     if (width > most || height > most || width * BytesPerPixel > most || width * BytesPerPixel * height > most)
         throw std::runtime_error("cannot draw on a surface of " + size + " pixels: its buffer would need " +
-                                 std::to_string(width * BytesPerPixel * height) +
-                                 " bytes, and wl_shm shares at most " + std::to_string(most));
+                                 std::to_string(width * BytesPerPixel * height) + " bytes, and wl_shm shares at most " +
+                                 std::to_string(most));
 }
 
 TShmBuffer::TShmBuffer(wl_shm* shm, int width, int height)

@@ -33,7 +33,6 @@ public:
     void Released() { FBusy = false; }
 
 private:
-
     TPixelView FSurface;
     size_t Bytes = 0;
     void* Memory = nullptr;

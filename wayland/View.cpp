@@ -175,8 +175,8 @@ void TView::Resize(int width, int height)
         }
     }
     if (width <= 0 || height <= 0) {
-        // An output of no size (1 x 1 pixels at scale 2): nothing can show on
-        // it, and nothing is drawn there until it has a size again.
+        // Nothing can show on a surface of no size: nothing is drawn there
+        // until it has one again.
         Hack.reset();
         Width = Height = 0;
         return;

@@ -17,8 +17,7 @@ TEST(PollTimeoutMs, RoundsUpToWholeMillisecondsAndNeverWaitsPastDue)
         {Now, 0},        // due exactly now
         {Now + 1, 1},    // 1 microsecond ahead
         {Now + 1000, 1}, // 1000 microseconds ahead
-        {Now + 1001, 2},
-        {Now + 10000000, 10000},
+        {Now + 1001, 2}, {Now + 10000000, 10000},
     };
     for (const auto& c : cases) EXPECT_EQ(PollTimeoutMs(c.Due, Now), c.Expected) << "due " << c.Due - Now;
 }

@@ -376,7 +376,11 @@ def test_an_output_of_no_size_gets_nothing_and_the_others_go_on(sway, savers, sh
     late = savers(sway, [], env)
     time.sleep(1.5)
     assert late.running(), late.end()
-    saver.process.send_signal(signal.SIGTERM)
     late.process.send_signal(signal.SIGTERM)
-    assert saver.end(timeout=2) == (0, "", "")
     assert late.end(timeout=2) == (0, "", "")
+    # Given a size again, the output is covered again.
+    sway.msg("output", outputs[1][0], "mode", "800x600", "scale", 1)
+    time.sleep(1.5)
+    covered(sway, *outputs[1])
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2) == (0, "", "")
