@@ -72,9 +72,11 @@ std::unique_ptr<TIdleWatch> WatchWaylandIdle(const TRegistry& registry, int seco
 {
     if (!registry.Seat) return nullptr;
     if (registry.IdleNotifier)
-        return std::make_unique<TExtIdleWatch>(registry.IdleNotifier.get(), registry.Seat.get(), Milliseconds(seconds), listener);
+        return std::make_unique<TExtIdleWatch>(registry.IdleNotifier.get(), registry.Seat.get(), Milliseconds(seconds),
+                                               listener);
     if (registry.KdeIdle)
-        return std::make_unique<TKdeIdleWatch>(registry.KdeIdle.get(), registry.Seat.get(), Milliseconds(seconds), listener);
+        return std::make_unique<TKdeIdleWatch>(registry.KdeIdle.get(), registry.Seat.get(), Milliseconds(seconds),
+                                               listener);
     return nullptr;
 }
 
