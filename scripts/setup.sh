@@ -22,7 +22,9 @@ need=(cmake g++ make ninja-build pkg-config python3
       plasma-wayland-protocols libsystemd-dev libsystemd-dev:arm64
       sway swayidle grim wtype
       kwin-wayland gnome-shell mutter phoc cage weston dbus dbus-user-session
-      python3-gi gir1.2-glib-2.0 python3-pil)
+      python3-gi gir1.2-glib-2.0 python3-pil
+      # systemd-analyze: the Wayland tests verify the shipped user unit with it
+      systemd)
 
 missing=()
 for p in "${need[@]}"; do

@@ -206,10 +206,11 @@ int TClient::Roundtrip()
 {
     bool answered = false;
     static constexpr wl_callback_listener Answered = {
-        .done = [](void* data, wl_callback* callback, uint32_t) {
-            *static_cast<bool*>(data) = true;
-            wl_callback_destroy(callback);
-        },
+        .done =
+            [](void* data, wl_callback* callback, uint32_t) {
+                *static_cast<bool*>(data) = true;
+                wl_callback_destroy(callback);
+            },
     };
     wl_callback* sync = wl_display_sync(Display.get());
     wl_callback_add_listener(sync, &Answered, &answered);
@@ -275,7 +276,7 @@ int TClient::Run()
     while (!StopRequested()) {
         if (IdleCame) {
             IdleCame = false;
-            if (!Showing) Show();
+            if (!Showing && !(Idle && Idle->Inhibited())) Show();
         }
         FollowOutputs();
         for (auto& view : Views) view->Follow();

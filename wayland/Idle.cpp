@@ -47,18 +47,17 @@ private:
 };
 
 // GNOME: mutter's watch on the session bus. It does not know the session's
-// inhibitors, so they are asked each time it fires.
+// inhibitors: the driver asks for them each time it fires (Inhibited).
 class TMutterIdleWatch : public TIdleWatch {
 public:
     TMutterIdleWatch(TSessionBus& bus, uint32_t milliseconds, TIdleListener& listener) : Bus(bus)
     {
-        Bus.WatchMutterIdle(milliseconds, [&bus = Bus, &listener] {
-            if (!bus.IdleInhibited()) listener.Idled();
-        });
+        Bus.WatchMutterIdle(milliseconds, [&listener] { listener.Idled(); });
     }
     ~TMutterIdleWatch() override { Bus.ForgetMutterIdle(); }
     bool Asking() const override { return Bus.MutterAnswer() == TSessionBus::TAnswer::Waiting; }
     bool Refused() const override { return Bus.MutterAnswer() == TSessionBus::TAnswer::Refused; }
+    bool Inhibited() const override { return Bus.IdleInhibited(); }
 
 private:
     TSessionBus& Bus;
@@ -73,9 +72,11 @@ std::unique_ptr<TIdleWatch> WatchWaylandIdle(const TRegistry& registry, int seco
 {
     if (!registry.Seat) return nullptr;
     if (registry.IdleNotifier)
-        return std::make_unique<TExtIdleWatch>(registry.IdleNotifier.get(), registry.Seat.get(), Milliseconds(seconds), listener);
+        return std::make_unique<TExtIdleWatch>(registry.IdleNotifier.get(), registry.Seat.get(), Milliseconds(seconds),
+                                               listener);
     if (registry.KdeIdle)
-        return std::make_unique<TKdeIdleWatch>(registry.KdeIdle.get(), registry.Seat.get(), Milliseconds(seconds), listener);
+        return std::make_unique<TKdeIdleWatch>(registry.KdeIdle.get(), registry.Seat.get(), Milliseconds(seconds),
+                                               listener);
     return nullptr;
 }
 

@@ -27,6 +27,10 @@ public:
     virtual bool Asking() const { return false; }
     // The desktop said it does not.
     virtual bool Refused() const { return false; }
+    // Whether the idle just told is held back by an inhibitor the watch
+    // itself does not know of (GNOME's session inhibitors, asked on the bus
+    // outside its events); the Wayland protocols honour them themselves.
+    virtual bool Inhibited() const { return false; }
 };
 
 // Whether the compositor offers an idle protocol of its own; it needs a

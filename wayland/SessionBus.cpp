@@ -42,8 +42,8 @@ void TSessionBus::WatchMutterIdle(uint32_t milliseconds, std::function<void()> i
     if (!Bus) return;
     Idled = std::move(idled);
     // Listening first: a watch of a user idle for long already fires at once.
-    if (!Match && sd_bus_match_signal(Bus, &Match, Mutter, MutterPath, Mutter, "WatchFired",
-                                      &TSessionBus::OnWatchFired, this) < 0)
+    if (!Match && sd_bus_match_signal(Bus, &Match, Mutter, MutterPath, Mutter, "WatchFired", &TSessionBus::OnWatchFired,
+                                      this) < 0)
         return;
     if (sd_bus_call_method_async(Bus, &Asking, Mutter, MutterPath, Mutter, "AddIdleWatch", &TSessionBus::OnWatchAdded,
                                  this, "t", uint64_t(milliseconds)) >= 0)
@@ -55,8 +55,8 @@ int TSessionBus::OnWatchAdded(sd_bus_message* reply, void* data, sd_bus_error*)
     TSessionBus& bus = *static_cast<TSessionBus*>(data);
     bus.Asking = sd_bus_slot_unref(bus.Asking);
     // An error reply (no mutter, or none in time) has no watch's number.
-    const bool given = !sd_bus_message_is_method_error(reply, nullptr) &&
-                       sd_bus_message_read(reply, "u", &bus.IdleWatch) > 0;
+    const bool given =
+        !sd_bus_message_is_method_error(reply, nullptr) && sd_bus_message_read(reply, "u", &bus.IdleWatch) > 0;
     bus.Answer = given ? TAnswer::Watching : TAnswer::Refused;
     return 0;
 }

@@ -117,7 +117,8 @@ protected:
 
     std::unique_ptr<TSettingsFile> Watch(std::vector<std::string> args = {"--when-idle"})
     {
-        return std::make_unique<TSettingsFile>(args, Path, true, [this](const std::string& line) { Said.push_back(line); });
+        return std::make_unique<TSettingsFile>(args, Path, true,
+                                               [this](const std::string& line) { Said.push_back(line); });
     }
 
     std::string Root, Folder, Path;

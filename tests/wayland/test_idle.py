@@ -117,9 +117,10 @@ def test_idle_waits_for_a_seat_that_comes_later():
         phoc.stop()
 
 
-# GNOME's idle monitor as a slow mutter is to the saver: it takes the call and has
-# not answered yet. On weston, which tells no idle itself, the saver asks it.
-SLOW_MONITOR = r"""
+# GNOME's idle monitor as the saver meets it on its bus: a slow mutter that takes the
+# call and has not answered yet ("slow"), or one that gives the watch ("answer"). On
+# weston, which tells no idle itself, the saver asks it.
+MONITOR = r"""
 import sys
 from gi.repository import Gio, GLib
 XML = '''<node><interface name="org.gnome.Mutter.IdleMonitor">
@@ -127,7 +128,10 @@ XML = '''<node><interface name="org.gnome.Mutter.IdleMonitor">
 </interface></node>'''
 held = []
 def call(connection, sender, path, interface, method, args, invocation):
-    held.append(invocation)
+    if sys.argv[1] == "answer":
+        invocation.return_value(GLib.Variant("(u)", (7,)))
+    else:
+        held.append(invocation)
     print("asked", flush=True)
 def acquired(connection, name):
     connection.register_object("/org/gnome/Mutter/IdleMonitor/Core", Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0],
@@ -138,28 +142,48 @@ GLib.MainLoop().run()
 """
 
 
-def test_a_stop_signal_while_gnomes_idle_watch_is_asked_for_ends_it_with_0(bus_of):
+@pytest.fixture
+def weston_with_monitor(bus_of):
+    """weston, a session bus, and an idle monitor on it that answers as told."""
     if Weston.missing():
         pytest.skip("not installed (scripts/setup.sh installs them): " + " ".join(Weston.missing()))
     weston = Weston()
-    monitor = saver = None
-    try:
+    monitors = []
+
+    def start(how):
         bus = bus_of(weston)
         env = dict(weston.env, DBUS_SESSION_BUS_ADDRESS=bus.address)
-        monitor = subprocess.Popen(weston.client(["/usr/bin/python3", "-c", SLOW_MONITOR]), env=env,
+        monitor = subprocess.Popen(weston.client(["/usr/bin/python3", "-c", MONITOR, how]), env=env,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                    text=True)
+        monitors.append(monitor)
         assert monitor.stdout.readline().strip() == "ready"
-        saver = weston.saver(["--idle", "60"], env)
-        assert monitor.stdout.readline().strip() == "asked"
-        time.sleep(0.3)
-        assert saver.running(), saver.end()
-        saver.process.send_signal(signal.SIGTERM)
-        assert saver.end(timeout=2) == (0, "", "")
-    finally:
-        if saver:
-            saver.kill()
-        if monitor:
-            monitor.kill()
-            monitor.wait()
-        weston.stop()
+        return weston, bus, env, monitor
+
+    yield start
+    for monitor in monitors:
+        monitor.kill()
+        monitor.wait()
+    weston.stop()
+
+
+def test_a_stop_signal_while_gnomes_idle_watch_is_asked_for_ends_it_with_0(weston_with_monitor, savers):
+    weston, _, env, monitor = weston_with_monitor("slow")
+    saver = savers(weston, ["--idle", "60"], env)
+    assert monitor.stdout.readline().strip() == "asked"
+    time.sleep(0.3)
+    assert saver.running(), saver.end()
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2) == (0, "", "")
+
+
+def test_where_idle_comes_from_the_bus_losing_it_ends_the_saver_with_one_line(weston_with_monitor, savers):
+    """Without the bus the saver hears no idle any more: it ends with 1 and says why, for
+    the user unit to start it again."""
+    weston, bus, env, monitor = weston_with_monitor("answer")
+    saver = savers(weston, ["--idle", "60"], env)
+    assert monitor.stdout.readline().strip() == "asked"
+    time.sleep(0.5)
+    assert saver.running(), saver.end()
+    bus.stop()
+    assert saver.end(timeout=3) == (1, "", "cosmara-wayland: the connection to the session bus broke\n")
