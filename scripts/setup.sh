@@ -32,7 +32,8 @@ need_x11=("${native[@]}" "${display[@]}"
 need_web=("${native[@]}" "${web[@]}" npm)                                  # npm: Lighthouse (below)
 need_wayland=("${native[@]}"
               sway swayidle grim wtype kwin-wayland gnome-shell mutter phoc cage weston
-              dbus dbus-user-session python3-gi gir1.2-glib-2.0 python3-pil)
+              dbus dbus-user-session python3-gi gir1.2-glib-2.0 python3-pil
+              systemd)                                                    # systemd-analyze verifies the user unit; its user manager runs it
 need_desktop=()
 need_fuzz=(clang libclang-rt-14-dev llvm)
 need_win64=("${windows[@]}" googletest)                                   # googletest: built from its sources
