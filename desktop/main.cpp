@@ -110,7 +110,7 @@ GtkWidget* TSettingsWindow::SwitchRow(GtkWidget* group, const char* title, bool 
     GtkWidget* control = gtk_switch_new();
     gtk_switch_set_active(GTK_SWITCH(control), on);
     gtk_widget_set_valign(control, GTK_ALIGN_CENTER);
-    Name(control, title);
+    // The row names its activatable widget after its title.
     adw_action_row_add_suffix(ADW_ACTION_ROW(row), control);
     adw_action_row_set_activatable_widget(ADW_ACTION_ROW(row), control);
     if (changed) g_signal_connect(control, "notify::active", changed, this);
@@ -230,19 +230,16 @@ GtkWidget* TSettingsWindow::PreferencesPage()
     gtk_label_set_width_chars(GTK_LABEL(StarsValue), 5);
     gtk_label_set_xalign(GTK_LABEL(StarsValue), 1);
     gtk_widget_add_css_class(StarsValue, "numeric");
-    Name(StarsValue, _("Number of stars"));
     adw_action_row_add_suffix(ADW_ACTION_ROW(starsRow), stars);
     adw_action_row_add_suffix(ADW_ACTION_ROW(starsRow), StarsValue);
     g_signal_connect(stars, "value-changed", G_CALLBACK(OnStars), this);
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(look), starsRow);
     GtkWidget* tryRow = adw_action_row_new();
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(tryRow), _("See it on every screen"));
-    GtkWidget* tryButton = gtk_button_new_with_mnemonic(_("_Try it"));
+    GtkWidget* tryButton = gtk_button_new_with_label(_("Try it"));
     gtk_widget_set_valign(tryButton, GTK_ALIGN_CENTER);
-    Name(tryButton, _("Try it"));
     g_signal_connect(tryButton, "clicked", G_CALLBACK(OnTry), this);
     adw_action_row_add_suffix(ADW_ACTION_ROW(tryRow), tryButton);
-    adw_action_row_set_activatable_widget(ADW_ACTION_ROW(tryRow), tryButton);
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(look), tryRow);
     adw_preferences_page_add(ADW_PREFERENCES_PAGE(page), ADW_PREFERENCES_GROUP(look));
     return page;
@@ -299,9 +296,8 @@ void TSettingsWindow::Build(GtkApplication* application)
                                       _("On X11 the saver daemon (XScreenSaver) shows the star field; choose it there."));
         if (gchar* found = g_find_program_in_path("xscreensaver-settings")) {
             g_free(found);
-            GtkWidget* open = gtk_button_new_with_mnemonic(_("_Open XScreenSaver settings"));
+            GtkWidget* open = gtk_button_new_with_label(_("Open XScreenSaver settings"));
             gtk_widget_set_valign(open, GTK_ALIGN_CENTER);
-            Name(open, _("Open XScreenSaver settings"));
             g_signal_connect(open, "clicked", G_CALLBACK(OnX11Settings), this);
             adw_action_row_add_suffix(ADW_ACTION_ROW(row), open);
         }
@@ -327,7 +323,6 @@ void TSettingsWindow::Build(GtkApplication* application)
         GtkWidget* minutes = gtk_spin_button_new_with_range(MinIdleMinutes, MaxIdleMinutes, 1);
         gtk_spin_button_set_value(GTK_SPIN_BUTTON(minutes), Settings.IdleMinutes);
         gtk_widget_set_valign(minutes, GTK_ALIGN_CENTER);
-        Name(minutes, _("Minutes idle before it starts"));
         g_signal_connect(minutes, "value-changed", G_CALLBACK(OnMinutes), this);
         adw_action_row_add_suffix(ADW_ACTION_ROW(minutesRow), minutes);
         adw_action_row_set_activatable_widget(ADW_ACTION_ROW(minutesRow), minutes);
