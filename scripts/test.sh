@@ -8,7 +8,8 @@
 # binfmt_misc), and ends with
 # "N passed, M failed" (", K skipped" when some were, with the reasons on the lines
 # before). The X11 edition's tests run from scripts/linux-test.sh, the Wayland
-# edition's from scripts/wayland-test.sh, the web edition's from scripts/web-test.sh.
+# edition's from scripts/wayland-test.sh, the settings window's from
+# scripts/desktop-test.sh, the web edition's from scripts/web-test.sh.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 cosmara_without_randomization "$@"
@@ -95,6 +96,9 @@ report_or_broken "$results/web.xml"
 note "Wayland edition (cosmara-wayland on six real headless desktops: sway, KWin, GNOME Shell, phoc, cage, weston)"
 bash scripts/wayland-test.sh "$results/wayland-e2e.xml" || true
 report_or_broken "$results/wayland-e2e.xml"
+note "settings window (cosmara-settings on sway, GNOME Shell and phoc at a phone's size, through AT-SPI)"
+bash scripts/desktop-test.sh "$results/desktop-e2e.xml" || true
+report_or_broken "$results/desktop-e2e.xml"
 
 note "fuzzing the settings file (${FUZZ_SECONDS:-60} s, sanitizers)"
 bash scripts/fuzz.sh "$results/fuzz.xml" || true
