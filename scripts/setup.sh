@@ -14,6 +14,9 @@ need=(cmake g++ make ninja-build pkg-config python3
       libx11-dev libxext-dev dpkg-dev x11-utils
       xscreensaver xscreensaver-data xscreensaver-data-extra
       file lintian devscripts groff-base man-db
+      # the settings window's package: its icons drawn (rsvg-convert), the desktops'
+      # validators, and the X11 saver hosts its tests run the hack in
+      librsvg2-bin desktop-file-utils appstream mate-screensaver xsecurelock libglib2.0-bin
       g++-aarch64-linux-gnu libx11-dev:arm64 libxext-dev:arm64 libstdc++6:arm64
       wixl msitools osslsigncode openssl
       locales pyflakes3 git
