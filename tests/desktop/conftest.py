@@ -266,3 +266,50 @@ def user_manager(desktop, config):
     manager = UserManager(desktop, config)
     yield manager
     manager.stop()
+
+
+class X11Session:
+    """An X11 session for the window: Xvfb (tests/support's), a session bus, and a
+    runtime folder of the desktop's user; the face of compositors.py that Window uses."""
+    kind = "x11"
+
+    def __init__(self):
+        sys.path.insert(0, str(ROOT / "tests" / "support"))
+        from testbed import Display
+        self.display = Display(screen="1024x768x24")
+        self.home = Path(tempfile.mkdtemp(prefix="cosmara-x11-"))
+        give_to_nobody(self.home)
+        os.chmod(self.home, 0o700)
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("WAYLAND_DISPLAY", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS")}
+        self.env.update(DISPLAY=self.display.name, XDG_RUNTIME_DIR=str(self.home), HOME=str(self.home),
+                        GDK_BACKEND="x11")
+        self.bus = session_bus(self)
+
+    def client(self, command):
+        return AS_NOBODY + [str(c) for c in command]
+
+    def outputs(self):
+        from compositors import Output
+        # With no window manager the window sits at the top left, on a black root.
+        return [Output("window", 0, 0, 480, 720)]
+
+    def shot(self, output):
+        picture = subprocess.run(["import", "-display", self.display.name, "-window", "root", "-depth", "8", "ppm:-"],
+                                 capture_output=True, check=True, timeout=TIMEOUT).stdout
+        return Shot(picture).crop(output.x, output.y, output.width, output.height)
+
+    def stop(self):
+        if self.bus:
+            os.kill(self.bus, signal.SIGTERM)
+        self.display.stop()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+@pytest.fixture
+def x11():
+    if not shutil.which("Xvfb") or not shutil.which("import"):
+        pytest.skip("Xvfb or ImageMagick is not installed (scripts/setup.sh installs them)")
+    session = X11Session()
+    yield session
+    session.stop()
