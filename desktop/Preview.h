@@ -9,6 +9,8 @@
 
 #include "engine/StarField.h"
 
+struct TFramePaintable;
+
 class TPreview {
 public:
     // The picture's size in pixels: the Windows dialog's preview is of this shape.
@@ -34,6 +36,7 @@ private:
     // one being drawn on.
     std::vector<uint32_t> FBuffers[2];
     int FNext = 0;
+    TFramePaintable* FPaintable = nullptr;
     GtkWidget* FPicture = nullptr;
     guint FTimer = 0;
     uint64_t FFrames = 0;

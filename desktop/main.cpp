@@ -70,6 +70,7 @@ private:
     std::unique_ptr<TPreview> Preview;
     std::unique_ptr<TIdleService> Idle;
     GtkWidget* Window = nullptr;
+    GtkWidget* ProblemGroup = nullptr;
     GtkWidget* ProblemRow = nullptr;
     GtkWidget* StarsValue = nullptr;
     bool Loading = true;
@@ -90,7 +91,7 @@ void TSettingsWindow::Say(const std::string& problem)
 {
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(ProblemRow), problem.c_str());
     Name(ProblemRow, problem.c_str());
-    gtk_widget_set_visible(ProblemRow, !problem.empty());
+    gtk_widget_set_visible(ProblemGroup, !problem.empty());
     if (!problem.empty())
         adw_preferences_window_add_toast(ADW_PREFERENCES_WINDOW(Window), adw_toast_new(_("Settings not saved")));
 }
@@ -99,7 +100,7 @@ void TSettingsWindow::Save()
 {
     if (Loading) return;
     const std::string problem = WriteUserSettings(Path, Settings);
-    if (problem.empty()) gtk_widget_set_visible(ProblemRow, FALSE);
+    if (problem.empty()) gtk_widget_set_visible(ProblemGroup, FALSE);
     else Say(problem + ". " + _("Your choice applies until the window closes."));
 }
 
@@ -199,12 +200,17 @@ GtkWidget* TSettingsWindow::PreferencesPage()
     adw_preferences_page_set_title(ADW_PREFERENCES_PAGE(page), _("Settings"));
     adw_preferences_page_set_icon_name(ADW_PREFERENCES_PAGE(page), "preferences-system-symbolic");
 
-    GtkWidget* top = adw_preferences_group_new();
+    // What keeps the settings from being read or saved, shown until a save works.
+    ProblemGroup = adw_preferences_group_new();
     ProblemRow = adw_action_row_new();
     gtk_widget_add_css_class(ProblemRow, "error");
     adw_preferences_row_set_use_markup(ADW_PREFERENCES_ROW(ProblemRow), FALSE);
-    gtk_widget_set_visible(ProblemRow, FALSE);
-    adw_preferences_group_add(ADW_PREFERENCES_GROUP(top), ProblemRow);
+    adw_action_row_set_title_lines(ADW_ACTION_ROW(ProblemRow), 0);
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(ProblemGroup), ProblemRow);
+    gtk_widget_set_visible(ProblemGroup, FALSE);
+    adw_preferences_page_add(ADW_PREFERENCES_PAGE(page), ADW_PREFERENCES_GROUP(ProblemGroup));
+
+    GtkWidget* top = adw_preferences_group_new();
     GtkWidget* frame = gtk_frame_new(nullptr);
     gtk_widget_set_halign(frame, GTK_ALIGN_CENTER);
     gtk_frame_set_child(GTK_FRAME(frame), Preview->Widget());

@@ -193,3 +193,123 @@ def window(desktop, config):
     yield open_window
     for w in opened:
         w.close()
+
+
+class UserManager:
+    """systemd's user manager for the desktop's user, with the shipped unit in the
+    user's own unit folder (its program the one built here), as TESTING.md describes:
+    PID 1 here is not systemd, so it runs in a mount namespace of its own with an empty
+    /run/systemd/system, in cgroups its user owns."""
+    CGROUPS = ("unified", "systemd")
+
+    def __init__(self, desktop, config):
+        self.desktop = desktop
+        self.runtime = desktop.home
+        self.cgroup = f"cosmara-settings-test-{os.getpid()}"
+        for hierarchy in self.CGROUPS:
+            folder = Path("/sys/fs/cgroup") / hierarchy / self.cgroup
+            folder.mkdir()
+            for path in [folder] + list(folder.iterdir()):
+                give_to_nobody(path)
+        # The user's own unit folder under the manager's home (the runtime folder).
+        units = self.runtime / ".config" / "systemd" / "user"
+        units.mkdir(parents=True, exist_ok=True)
+        for path in (self.runtime / ".config", self.runtime / ".config" / "systemd", units):
+            give_to_nobody(path)
+        self.units = units
+        shipped = (ROOT / "wayland" / "cosmara-wayland.service").read_text()
+        (units / "cosmara-wayland.service").write_text(
+            shipped.replace("/usr/bin/cosmara-wayland", str(ROOT / "build/linux/wayland/cosmara-wayland")))
+        give_to_nobody(units / "cosmara-wayland.service")
+        moves = "; ".join(f"echo $$ > /sys/fs/cgroup/{h}/{self.cgroup}/cgroup.procs" for h in self.CGROUPS)
+        inner = (f"mount -t tmpfs tmpfs /run/systemd && mkdir /run/systemd/system && {moves} && "
+                 f"exec {' '.join(AS_NOBODY)} env XDG_RUNTIME_DIR={self.runtime} HOME={self.runtime} "
+                 f"/usr/lib/systemd/systemd --user")
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(["unshare", "-m", "--propagation", "private", "sh", "-c", inner],
+                                        stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
+                                        start_new_session=True)
+        self.address = f"unix:path={self.runtime}/bus"
+        if not wait_for(lambda: self.systemctl("show-environment").returncode == 0):
+            self.stop()
+            raise RuntimeError("the user manager did not start")
+        # The unit runs only in a Wayland session: the manager learns the display.
+        self.systemctl("set-environment", f"WAYLAND_DISPLAY={desktop.env['WAYLAND_DISPLAY']}",
+                       f"XDG_CONFIG_HOME={config}")
+
+    def systemctl(self, *args):
+        env = dict(self.desktop.env, DBUS_SESSION_BUS_ADDRESS=self.address, XDG_RUNTIME_DIR=str(self.runtime))
+        return subprocess.run(self.desktop.client(["systemctl", "--user"] + list(args)), env=env,
+                              capture_output=True, text=True, timeout=TIMEOUT)
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=TIMEOUT)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+        for hierarchy in self.CGROUPS:
+            top = Path("/sys/fs/cgroup") / hierarchy / self.cgroup
+            for folder in sorted((p for p in top.rglob("*") if p.is_dir()), key=lambda p: -len(p.parts)):
+                folder.rmdir()
+            if top.exists():
+                top.rmdir()
+        shutil.rmtree(self.units, ignore_errors=True)
+
+
+@pytest.fixture
+def user_manager(desktop, config):
+    if not Path("/usr/lib/systemd/systemd").exists() or not shutil.which("unshare"):
+        pytest.skip("systemd or unshare is not installed")
+    manager = UserManager(desktop, config)
+    yield manager
+    manager.stop()
+
+
+class X11Session:
+    """An X11 session for the window: Xvfb (tests/support's), a session bus, and a
+    runtime folder of the desktop's user; the face of compositors.py that Window uses."""
+    kind = "x11"
+
+    def __init__(self):
+        sys.path.insert(0, str(ROOT / "tests" / "support"))
+        from testbed import Display
+        self.display = Display(screen="1024x768x24")
+        self.home = Path(tempfile.mkdtemp(prefix="cosmara-x11-"))
+        give_to_nobody(self.home)
+        os.chmod(self.home, 0o700)
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("WAYLAND_DISPLAY", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS")}
+        self.env.update(DISPLAY=self.display.name, XDG_RUNTIME_DIR=str(self.home), HOME=str(self.home),
+                        GDK_BACKEND="x11")
+        self.bus = session_bus(self)
+
+    def client(self, command):
+        return AS_NOBODY + [str(c) for c in command]
+
+    def outputs(self):
+        from compositors import Output
+        # With no window manager the window sits at the top left, on a black root.
+        return [Output("window", 0, 0, 480, 720)]
+
+    def shot(self, output):
+        picture = subprocess.run(["import", "-display", self.display.name, "-window", "root", "-depth", "8", "ppm:-"],
+                                 capture_output=True, check=True, timeout=TIMEOUT).stdout
+        return Shot(picture).crop(output.x, output.y, output.width, output.height)
+
+    def stop(self):
+        if self.bus:
+            os.kill(self.bus, signal.SIGTERM)
+        self.display.stop()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+@pytest.fixture
+def x11():
+    if not shutil.which("Xvfb") or not shutil.which("import"):
+        pytest.skip("Xvfb or ImageMagick is not installed (scripts/setup.sh installs them)")
+    session = X11Session()
+    yield session
+    session.stop()
