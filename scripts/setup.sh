@@ -26,8 +26,8 @@ need=(cmake g++ make ninja-build pkg-config python3
       sway swayidle grim wtype
       kwin-wayland gnome-shell mutter phoc cage weston dbus dbus-user-session
       python3-gi gir1.2-glib-2.0 python3-pil
-      # cosmara-settings: its build, its translations, and its tests' accessibility bus
-      libgtk-4-dev libadwaita-1-dev gettext python3-pyatspi at-spi2-core)
+      # cosmara-settings: its build, its translations, its tests' accessibility bus and user manager
+      libgtk-4-dev libadwaita-1-dev gettext python3-pyatspi at-spi2-core systemd)
 
 missing=()
 for p in "${need[@]}"; do

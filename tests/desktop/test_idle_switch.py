@@ -2,16 +2,21 @@
 starts the shipped unit, off stops and disables it, each seen in the manager's own
 state and in the saver's process. phoc stands for a Phosh, GNOME or Plasma session
 (on sway the window says what to write in sway's configuration instead)."""
-import subprocess
+from pathlib import Path
 
 import pytest
 
 from conftest import wait_for
 
 
-def saver_running():
-    found = subprocess.run(["pgrep", "-f", "cosmara-wayland --idle"], capture_output=True, text=True)
-    return bool(found.stdout.strip())
+def saver_pid(manager):
+    """The unit's saver process, when it runs (0 otherwise)."""
+    shown = manager.systemctl("show", "-p", "MainPID", "--value", "cosmara-wayland.service").stdout.strip()
+    return int(shown or 0)
+
+
+def alive(pid):
+    return Path(f"/proc/{pid}").exists() and b"cosmara-wayland" in Path(f"/proc/{pid}/cmdline").read_bytes()
 
 
 def test_the_switch_enables_starts_stops_and_disables_the_unit(desktop, window, user_manager):
@@ -28,13 +33,14 @@ def test_the_switch_enables_starts_stops_and_disables_the_unit(desktop, window, 
     assert wait_for(lambda: user_manager.systemctl("is-enabled", unit).stdout.strip() == "enabled")
     assert wait_for(lambda: user_manager.systemctl("is-active", unit).stdout.strip() == "active"), \
         user_manager.systemctl("status", unit).stdout
-    assert wait_for(saver_running)
+    pid = wait_for(lambda: saver_pid(user_manager))
+    assert pid and alive(pid)
     assert "checked" in w.find("check box", "Start when idle")["states"]
 
     w.act("check box", "Start when idle", "toggle")
     assert wait_for(lambda: user_manager.systemctl("is-enabled", unit).stdout.strip() == "disabled")
     assert user_manager.systemctl("is-active", unit).stdout.strip() == "inactive"
-    assert wait_for(lambda: not saver_running())
+    assert wait_for(lambda: not alive(pid))
     assert "checked" not in w.find("check box", "Start when idle")["states"]
 
 

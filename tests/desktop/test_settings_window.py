@@ -171,8 +171,24 @@ def test_try_it_shows_the_saver_until_a_key(window, desktop):
     covered = wait_for(lambda: (lambda s: len(s.lit()) < s.width * s.height // 3)(desktop.shot(output)),
                        timeout=TIMEOUT)
     assert covered, "the saver did not cover the output"
-    saver = subprocess.run(["pgrep", "-f", "-x", ".*cosmara-wayland"], capture_output=True, text=True)
-    assert saver.stdout.strip(), "no cosmara-wayland runs"
+    def saver():
+        return subprocess.run(["pgrep", "-P", str(w.process.pid), "cosmara-wayland"], capture_output=True,
+                              text=True).stdout.split()
+    assert saver(), "the window started no cosmara-wayland"
     desktop.give("key") if desktop.kind == "gnome-shell" else desktop.run(["wtype", "-s", "300", "x"])
-    assert wait_for(lambda: not subprocess.run(["pgrep", "-f", "-x", ".*cosmara-wayland"],
-                                               capture_output=True).stdout.strip())
+    assert wait_for(lambda: not saver())
+
+
+def test_keyboard_alone_changes_every_setting(window, desktop):
+    if desktop.kind == "gnome-shell":
+        pytest.skip("keys are typed with wtype, through the wlroots virtual keyboard")
+    w = window()
+    keys = lambda *args: desktop.run(["wtype", "-s", "300"] + list(args), check=True)  # noqa: E731
+    # The first row has the focus; space flips its switch, Down reaches the next row.
+    keys("-k", "space")
+    assert saved_when(w, DEFAULT_TEXT.replace("colored=true", "colored=false")), w.saved()
+    keys("-k", "Down", "-k", "space")
+    assert saved_when(w, "colored=false\nrotating=false\nstars=5000\nidle-minutes=5\n"), w.saved()
+    # Tab leaves the rows for the slider; Home takes it to its lowest count.
+    keys("-k", "Down", "-k", "Tab", "-k", "Home")
+    assert saved_when(w, "colored=false\nrotating=false\nstars=10\nidle-minutes=5\n"), w.saved()
