@@ -67,17 +67,23 @@ class Host:
         self.libc = ctypes.CDLL(None, use_errno=True)
         assert self.libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0
         self.folder = Path(tempfile.mkdtemp(prefix="cosmara-hosts-"))
-        os.chmod(self.folder, 0o755)
-        self.root = self.folder / "root"
-        subprocess.run(["dpkg-deb", "-x", deb, str(self.root)], check=True, timeout=TIMEOUT)
-        self.home = self.folder / "home"
-        self.home.mkdir()
-        os.chown(self.home, self.user.pw_uid, self.user.pw_gid)
-        self.server = XServer("800x600x24")
-        self.bus_address = f"unix:path={self.home}/bus"
-        self.bus = Process(self.as_user("dbus-daemon", "--session", "--nofork", f"--address={self.bus_address}"),
-                           cwd=None, log=self.folder / "bus.log")
-        wait_until(lambda: Path(self.home, "bus").exists(), "the session bus did not start")
+        self.server = self.bus = None
+        try:
+            os.chmod(self.folder, 0o755)
+            self.root = self.folder / "root"
+            subprocess.run(["dpkg-deb", "-x", deb, str(self.root)], check=True, timeout=TIMEOUT)
+            self.home = self.folder / "home"
+            self.home.mkdir()
+            os.chown(self.home, self.user.pw_uid, self.user.pw_gid)
+            self.server = XServer("800x600x24")
+            self.bus_address = f"unix:path={self.home}/bus"
+            self.bus = Process(self.as_user("dbus-daemon", "--session", "--nofork",
+                                            f"--address={self.bus_address}"),
+                               cwd=None, log=self.folder / "bus.log")
+            wait_until(lambda: Path(self.home, "bus").exists(), "the session bus did not start")
+        except BaseException:
+            self.stop()
+            raise
 
     def environment(self):
         # The package's data folder first, as an installed package's would be; no
@@ -100,7 +106,8 @@ class Host:
         return (running.st_dev, running.st_ino) == (packaged.st_dev, packaged.st_ino)
 
     def stop(self):
-        self.bus.kill()
+        if self.bus:
+            self.bus.kill()
         # What the bus started (dconf) was left to this process: ended and reaped.
         for pid in user_processes(self.user.pw_uid):
             try:
@@ -110,7 +117,8 @@ class Host:
             if ours:
                 os.kill(pid, 9)
                 os.waitpid(pid, 0)
-        self.server.stop()
+        if self.server:
+            self.server.stop()
         self.libc.prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0)
         subprocess.run(["rm", "-rf", str(self.folder)], check=True)
 
