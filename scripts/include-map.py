@@ -12,7 +12,8 @@ The layers, lowest first; an arrow must point to a lower layer:
   framework/graphics
   engine, about, framework/ui      (the star field; the About texts; Win32 controls)
   hack                             (what the two Linux programs share)
-  forms, x11, wayland, web         (the front ends: none includes another's files)
+  forms, x11, wayland, web,        (the front ends: none includes another's files)
+  desktop                          (the Linux settings window)
   app                              (the Windows program's entry, over forms)
 
   scripts/include-map.py [source tree, default: this one]
@@ -27,7 +28,7 @@ LAYERS = [
     ["framework/graphics"],
     ["engine", "about", "framework/ui"],
     ["hack"],
-    ["forms", "x11", "wayland", "web"],
+    ["forms", "x11", "wayland", "web", "desktop"],
     ["app"],
 ]
 RANK = {room: rank for rank, rooms in enumerate(LAYERS) for room in rooms}

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The X11 edition's end-to-end stage: builds the optimised programs (the linux
-# preset) and their .deb, then runs tests/x11 (the X11 hack on virtual displays of
-# their own and in the real XScreenSaver daemon) and tests/deb (the package) with
+# preset) and their .debs (cosmara-xe, and cosmara-xe-settings with the settings
+# window), then runs tests/x11 (the X11 hack on virtual displays of their own, in
+# the real XScreenSaver daemon, in MATE's screen saver and in xsecurelock) and
+# tests/deb (the packages, with Debian's and the desktops' validators) with
 # pytest. Then the same for arm64 (the linux-arm64 preset, cross-built): its program
 # through qemu-aarch64 and its .deb in the daemon, with the kernel handing arm64
 # programs to qemu-aarch64 for that part only. Its unit tests (option table, change
@@ -14,15 +16,21 @@ cd "$COSMARA_ROOT"
 report=${1:-$COSMARA_ROOT/build/test-results/linux-e2e.xml}
 mkdir -p "$(dirname "$report")"
 
-if ! { cmake --preset linux >/dev/null && cmake --build --preset linux -j2 --target cosmara cosmara-wayland &&
+if ! { cmake --preset linux >/dev/null &&
+       cmake --build --preset linux -j2 --target cosmara cosmara-wayland cosmara-settings &&
        (cd build/linux && cpack -G DEB -B package >/dev/null); }; then
   echo "building the Linux edition failed"
   exit 1
 fi
 deb=$(ls build/linux/package/cosmara-xe_*_amd64.deb | head -n1)
 echo "package: $deb"
+deb_settings=$(ls build/linux/package/cosmara-xe-settings_*_amd64.deb | head -n1)
+echo "settings window's package: $deb_settings"
+export COSMARA_LINUX_DEB_SETTINGS=${deb_settings:+$COSMARA_ROOT/$deb_settings}
 
-# The arm64 package is checked beside the amd64 one; a failed cross build leaves
+# The arm64 package is checked beside the amd64 one (the saver's only: Debian 12's
+# GTK 4 development files for arm64 cannot be installed beside the amd64 ones, as
+# they need python3:arm64); a failed cross build leaves
 # the arm64 tests without their program, and they fail.
 started=$SECONDS
 deb_arm64=

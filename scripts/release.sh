@@ -4,6 +4,7 @@
 #   Cosmara-XE-<version>-x64.msi, …-x86.msi     its Windows Installer packages
 #   cosmara-xe_<version>_amd64.deb, …_arm64.deb the Linux editions: the XScreenSaver hack and
 #                                               the Wayland client
+#   cosmara-xe-settings_<version>_amd64.deb     their settings window (GTK 4)
 #   Cosmara-XE-<version>-web.zip                the web edition's static folder, where this
 #                                               tree has a CMake preset "web"
 #   RELEASE.txt                                 what is in the folder, and whether it is signed
@@ -53,7 +54,7 @@ cd "$here/.."
 
 # The names of the files a release of this project holds, whatever its version.
 release_file='^(Cosmara-XE-[0-9]+\.[0-9]+\.[0-9]+-(x64|x86)\.(scr|msi)|Cosmara-XE-[0-9]+\.[0-9]+\.[0-9]+-web\.zip|'
-release_file+='cosmara-xe_[0-9]+\.[0-9]+\.[0-9]+_(amd64|arm64)\.deb|RELEASE\.txt|SHA256SUMS)$'
+release_file+='cosmara-xe(-settings)?_[0-9]+\.[0-9]+\.[0-9]+_(amd64|arm64)\.deb|RELEASE\.txt|SHA256SUMS)$'
 # Whether a folder entry is a file of an earlier release: a plain file of such a name.
 is_release_file() { [ -f "$1" ] && [ ! -L "$1" ] && [[ ${1##*/} =~ $release_file ]]; }
 
@@ -93,7 +94,7 @@ for preset in win64 win32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j2 --target Cosmara
 done
-# The .deb holds every program of the Linux build: all of it is built.
+# The .debs hold every program of the Linux build: all of it is built.
 for preset in linux linux-arm64; do
   step "building $preset and its package"
   cmake --preset "$preset" >/dev/null
@@ -138,11 +139,17 @@ for arch in x64 x86; do
   fi
 done
 
+# Every package each Linux build made: the saver's, and the settings window's where
+# GTK 4 was there to build it (amd64).
 for preset in linux linux-arm64; do
-  debs=("build/$preset/package/"cosmara-xe_"$version"_*.deb)
+  debs=("build/$preset/package/"cosmara-xe_"$version"_*.deb "build/$preset/package/"cosmara-xe-settings_"$version"_*.deb)
   [ -f "${debs[0]}" ] || { echo "release.sh: no package in build/$preset/package" >&2; exit 1; }
-  cp "${debs[@]}" "$out/"
+  for deb in "${debs[@]}"; do
+    if [ -f "$deb" ]; then cp "$deb" "$out/"; fi
+  done
 done
+[ -f "$out/cosmara-xe-settings_${version}_amd64.deb" ] ||
+  { echo "release.sh: no settings window's package in build/linux/package" >&2; exit 1; }
 
 # The web edition is built where the tree has it: its web_archive target packs the static
 # folder's files at the archive's top level.

@@ -29,12 +29,16 @@ need_x11=("${native[@]}" "${display[@]}"
           dpkg-dev lintian devscripts groff-base man-db                    # the .deb and its manual page
           g++-aarch64-linux-gnu libx11-dev:arm64 libxext-dev:arm64 libstdc++6:arm64
           libwayland-dev:arm64 libsystemd-dev:arm64 qemu-user)             # the arm64 build, run by qemu
+gtk=(libgtk-4-dev libadwaita-1-dev gettext)                               # cosmara-settings: its build and translations
+need_x11+=("${gtk[@]}"
+           librsvg2-bin desktop-file-utils appstream libglib2.0-bin           # the settings package: icons, validators
+           mate-screensaver xsecurelock)                                    # the X11 saver hosts the hack runs in
 need_web=("${native[@]}" "${web[@]}" npm)                                  # npm: Lighthouse (below)
 need_wayland=("${native[@]}"
               sway swayidle grim wtype kwin-wayland gnome-shell mutter phoc cage weston
               dbus dbus-user-session python3-gi gir1.2-glib-2.0 python3-pil
               systemd)                                                    # systemd-analyze verifies the user unit; its user manager runs it
-need_desktop=()
+need_desktop=("${need_wayland[@]}" "${gtk[@]}" python3-pyatspi at-spi2-core)  # the window on the desktops, through AT-SPI
 need_fuzz=(clang libclang-rt-14-dev llvm)
 need_win64=("${windows[@]}" googletest)                                   # googletest: built from its sources
 need_msi=("${need_win64[@]}" g++-mingw-w64-i686-posix wixl msitools osslsigncode openssl

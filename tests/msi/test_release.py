@@ -16,10 +16,11 @@ import pytest
 from conftest import ROOT, VERSION, extract, sign_env, verify
 
 WINDOWS = [f"Cosmara-XE-{VERSION}-{arch}.{kind}" for arch in ("x64", "x86") for kind in ("scr", "msi")]
-DEBS = [f"cosmara-xe_{VERSION}_{arch}.deb" for arch in ("amd64", "arm64")]
+# The Linux packages, each with the programs it holds: the saver's for both
+# architectures, the settings window's for amd64.
+DEBS = {**{f"cosmara-xe_{VERSION}_{arch}.deb": {"cosmara", "cosmara-wayland"} for arch in ("amd64", "arm64")},
+        f"cosmara-xe-settings_{VERSION}_amd64.deb": {"cosmara-settings"}}
 WEB = f"Cosmara-XE-{VERSION}-web.zip"
-# The programs the Linux package holds.
-PROGRAMS = {"cosmara", "cosmara-wayland"}
 
 
 @pytest.fixture(scope="module")
@@ -58,18 +59,18 @@ def release(clone, target, env, timeout=3600):
 
 
 def check_folder(folder):
-    expected = sorted(WINDOWS + DEBS + [WEB, "RELEASE.txt", "SHA256SUMS"])
+    expected = sorted(WINDOWS + list(DEBS) + [WEB, "RELEASE.txt", "SHA256SUMS"])
     assert sorted(p.name for p in folder.iterdir()) == expected
     with zipfile.ZipFile(folder / WEB) as web:
         assert sorted(web.namelist()) == ["cosmara.ico", "cosmara.js", "cosmara.wasm", "index.html"]
     sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=folder, capture_output=True, text=True)
     assert sums.returncode == 0, sums.stdout + sums.stderr
     assert len(sums.stdout.splitlines()) == len(expected) - 1
-    for deb in DEBS:
+    for deb, programs_held in DEBS.items():
         listing = subprocess.run(["dpkg-deb", "--contents", str(folder / deb)], check=True, capture_output=True,
                                  text=True).stdout
         programs = {line.split()[-1].rsplit("/", 1)[-1] for line in listing.splitlines() if line.startswith("-rwx")}
-        assert programs == PROGRAMS, f"{deb} holds the programs {programs}"
+        assert programs == programs_held, f"{deb} holds the programs {programs}"
 
 
 def test_a_release_from_a_clean_clone(clone, certificate, tmp_path, unsigned_env, record_testsuite_property):

@@ -1,0 +1,32 @@
+#pragma once
+// Starting the saver with the session: the shipped user unit, enabled and
+// started (or stopped and disabled) through the user's service manager on
+// its D-Bus interface. The unit reads the delay from the settings file, so it
+// is never edited.
+#include <string>
+
+#include <gio/gio.h>
+
+class TIdleService {
+public:
+    TIdleService();
+    ~TIdleService();
+    TIdleService(const TIdleService&) = delete;
+    TIdleService& operator=(const TIdleService&) = delete;
+
+    // False when this session has no user service manager on its bus.
+    bool Available() const { return FBus != nullptr; }
+    // Why not, when it is not.
+    const std::string& Problem() const { return FProblem; }
+    // Whether the unit starts with the session.
+    bool Enabled();
+    // On: from now on in every session and at once in this one. Off: stopped
+    // and never started again. Returns an empty text or what went wrong.
+    std::string Set(bool on);
+
+private:
+    std::string Call(const char* method, GVariant* parameters, GVariant** reply = nullptr);
+
+    GDBusConnection* FBus = nullptr;
+    std::string FProblem;
+};

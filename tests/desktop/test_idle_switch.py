@@ -1,0 +1,52 @@
+"""The "Start when idle" switch against a real user service manager: on enables and
+starts the shipped unit, off stops and disables it, each seen in the manager's own
+state and in the saver's process. phoc stands for a Phosh, GNOME or Plasma session
+(on sway the window says what to write in sway's configuration instead)."""
+from pathlib import Path
+
+import pytest
+
+from conftest import wait_for
+
+
+def saver_pid(manager):
+    """The unit's saver process, when it runs (0 otherwise)."""
+    shown = manager.systemctl("show", "-p", "MainPID", "--value", "cosmara-wayland.service").stdout.strip()
+    return int(shown or 0)
+
+
+def alive(pid):
+    return Path(f"/proc/{pid}").exists() and b"cosmara-wayland" in Path(f"/proc/{pid}/cmdline").read_bytes()
+
+
+def test_the_switch_enables_starts_stops_and_disables_the_unit(desktop, window, user_manager):
+    if desktop.kind != "phoc":
+        pytest.skip("one desktop is enough: the switch talks to the user manager, not to the desktop")
+    unit = "cosmara-wayland.service"
+    state = user_manager.systemctl("is-enabled", unit)
+    assert state.stdout.strip() == "disabled", state.stderr
+    w = window({"DBUS_SESSION_BUS_ADDRESS": user_manager.address})
+    switch = w.find("check box", "Start when idle")
+    assert "checked" not in switch["states"]
+
+    w.act("check box", "Start when idle", "toggle")
+    assert wait_for(lambda: user_manager.systemctl("is-enabled", unit).stdout.strip() == "enabled")
+    assert wait_for(lambda: user_manager.systemctl("is-active", unit).stdout.strip() == "active"), \
+        user_manager.systemctl("status", unit).stdout
+    pid = wait_for(lambda: saver_pid(user_manager))
+    assert pid and alive(pid)
+    assert "checked" in w.find("check box", "Start when idle")["states"]
+
+    w.act("check box", "Start when idle", "toggle")
+    assert wait_for(lambda: user_manager.systemctl("is-enabled", unit).stdout.strip() == "disabled")
+    assert user_manager.systemctl("is-active", unit).stdout.strip() == "inactive"
+    assert wait_for(lambda: not alive(pid))
+    assert "checked" not in w.find("check box", "Start when idle")["states"]
+
+
+def test_a_second_window_shows_the_switch_as_the_manager_has_it(desktop, window, user_manager):
+    if desktop.kind != "phoc":
+        pytest.skip("one desktop is enough")
+    user_manager.systemctl("enable", "cosmara-wayland.service")
+    w = window({"DBUS_SESSION_BUS_ADDRESS": user_manager.address})
+    assert "checked" in w.find("check box", "Start when idle")["states"]
