@@ -316,7 +316,7 @@ void TSettingsWindow::Build(GtkApplication* application)
             adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row),
                                           _("This session starts no user services. Add this line to its configuration "
                                             "(for sway: ~/.config/sway/config):"));
-            adw_action_row_set_subtitle(ADW_ACTION_ROW(row), "exec cosmara-wayland --idle");
+            adw_action_row_set_subtitle(ADW_ACTION_ROW(row), "exec cosmara-wayland --when-idle");
             adw_preferences_group_add(ADW_PREFERENCES_GROUP(idle), row);
         } else {
             GtkWidget* control = SwitchRow(idle, _("Start when idle"), false, nullptr);

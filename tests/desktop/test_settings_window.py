@@ -159,7 +159,7 @@ def test_the_about_page_has_every_language_and_the_contact(window):
 
 def test_without_a_user_service_manager_it_says_what_to_write(window):
     w = window()
-    w.find("label", "exec cosmara-wayland --idle")
+    w.find("label", "exec cosmara-wayland --when-idle")
     assert w.missing("check box", "Start when idle")
 
 
