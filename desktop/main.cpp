@@ -92,8 +92,6 @@ void TSettingsWindow::Say(const std::string& problem)
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(ProblemRow), problem.c_str());
     Name(ProblemRow, problem.c_str());
     gtk_widget_set_visible(ProblemGroup, !problem.empty());
-    if (!problem.empty())
-        adw_preferences_window_add_toast(ADW_PREFERENCES_WINDOW(Window), adw_toast_new(_("Settings not saved")));
 }
 
 void TSettingsWindow::Save()
@@ -101,7 +99,10 @@ void TSettingsWindow::Save()
     if (Loading) return;
     const std::string problem = WriteUserSettings(Path, Settings);
     if (problem.empty()) gtk_widget_set_visible(ProblemGroup, FALSE);
-    else Say(problem + ". " + _("Your choice applies until the window closes."));
+    else {
+        Say(problem + ". " + _("Your choice applies until the window closes."));
+        adw_preferences_window_add_toast(ADW_PREFERENCES_WINDOW(Window), adw_toast_new(_("Settings not saved")));
+    }
 }
 
 GtkWidget* TSettingsWindow::SwitchRow(GtkWidget* group, const char* title, bool on, GCallback changed)
@@ -315,7 +316,7 @@ void TSettingsWindow::Build(GtkApplication* application)
             adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row),
                                           _("This session starts no user services. Add this line to its configuration "
                                             "(for sway: ~/.config/sway/config):"));
-            adw_action_row_set_subtitle(ADW_ACTION_ROW(row), "exec cosmara-wayland --idle");
+            adw_action_row_set_subtitle(ADW_ACTION_ROW(row), "exec cosmara-wayland --when-idle");
             adw_preferences_group_add(ADW_PREFERENCES_GROUP(idle), row);
         } else {
             GtkWidget* control = SwitchRow(idle, _("Start when idle"), false, nullptr);

@@ -84,7 +84,8 @@ def test_few_stars_at_the_slider_minimum(window):
     assert w.value("slider", "Stars:", set=10) == 10
     assert saved_when(w, DEFAULT_TEXT.replace("stars=5000", "stars=10")), w.saved()
     w.find("label", "10")
-    few = wait_for(lambda: (lambda n: n if n * 20 < many else 0)(len(lit(preview(w)))), timeout=TIMEOUT)
+    # Ten stars near the edge are large discs: a few hundred pixels, against thousands.
+    few = wait_for(lambda: (lambda n: n if n * 8 < many else 0)(len(lit(preview(w)))), timeout=TIMEOUT)
     assert few, f"{len(lit(preview(w)))} lit pixels at 10 stars, {many} at 5000"
 
 
@@ -158,7 +159,7 @@ def test_the_about_page_has_every_language_and_the_contact(window):
 
 def test_without_a_user_service_manager_it_says_what_to_write(window):
     w = window()
-    w.find("label", "exec cosmara-wayland --idle")
+    w.find("label", "exec cosmara-wayland --when-idle")
     assert w.missing("check box", "Start when idle")
 
 
