@@ -128,7 +128,7 @@ TEST(UserSettingsText, ReadsBackAsWritten)
 
 class UserSettingsFile : public TestDir {
 protected:
-    std::string Path() const { return (Dir / "config" / "cosmara" / "settings").string(); }
+    std::string Path() const { return (FDir / "config" / "cosmara" / "settings").string(); }
 };
 
 TEST_F(UserSettingsFile, MissingFileIsAFirstRunNotAProblem)
@@ -147,14 +147,14 @@ TEST_F(UserSettingsFile, WritingMakesTheFoldersAndReadsBack)
     EXPECT_TRUE(r.Found);
     EXPECT_EQ(r.Problem, "");
     EXPECT_TRUE(r.Settings == s);
-    EXPECT_EQ(FilesIn(Dir / "config" / "cosmara"), std::vector<std::string>{"settings"});
+    EXPECT_EQ(FilesIn(FDir / "config" / "cosmara"), std::vector<std::string>{"settings"});
     EXPECT_EQ(fs::status(Path()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST_F(UserSettingsFile, BadFileNamesItselfAndIsLeftAsItIs)
 {
-    fs::create_directories(Dir / "config" / "cosmara");
+    fs::create_directories(FDir / "config" / "cosmara");
     WriteText(Path(), "stars=lots\n");
     const TUserSettingsReading r = ReadUserSettings(Path());
     EXPECT_TRUE(r.Found);
@@ -214,7 +214,7 @@ TEST_F(UserSettingsFile, FailedWriteKeepsTheOldFileWhole)
                   "Cannot save the settings in \"" + Path() + "\": " + c.Error)
             << c.Name;
         EXPECT_EQ(ReadText(Path()), before) << c.Name;
-        EXPECT_EQ(FilesIn(Dir / "config" / "cosmara"), std::vector<std::string>{"settings"}) << c.Name;
+        EXPECT_EQ(FilesIn(FDir / "config" / "cosmara"), std::vector<std::string>{"settings"}) << c.Name;
     }
 }
 
@@ -246,12 +246,12 @@ TEST_F(UserSettingsFile, UnwritableFolderIsAClearErrorAndLosesNothing)
 {
     ASSERT_EQ(WriteUserSettings(Path(), Settings(false, false, 123, 2)), "");
     const std::string before = ReadText(Path());
-    const fs::path folder = Dir / "config" / "cosmara";
+    const fs::path folder = FDir / "config" / "cosmara";
     if (geteuid() == 0) {
         ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
     }
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    fs::permissions(Dir, fs::perms::all);  // the child may reach the folder
+    fs::permissions(FDir, fs::perms::all);  // the child may reach the folder
     EXPECT_EQ(WriteAsOrdinaryUser(Path(), TUserSettings()),
               "Cannot save the settings in \"" + Path() + "\": Permission denied");
     fs::permissions(folder, fs::perms::owner_all);
@@ -261,9 +261,9 @@ TEST_F(UserSettingsFile, UnwritableFolderIsAClearErrorAndLosesNothing)
 
 TEST_F(UserSettingsFile, FileInTheFoldersPlaceIsAClearErrorAndLosesNothing)
 {
-    fs::create_directories(Dir / "config");
-    WriteText((Dir / "config" / "cosmara").string(), "not a folder");
+    fs::create_directories(FDir / "config");
+    WriteText((FDir / "config" / "cosmara").string(), "not a folder");
     EXPECT_EQ(WriteUserSettings(Path(), TUserSettings()),
               "Cannot save the settings in \"" + Path() + "\": Not a directory");
-    EXPECT_EQ(ReadText((Dir / "config" / "cosmara").string()), "not a folder");
+    EXPECT_EQ(ReadText((FDir / "config" / "cosmara").string()), "not a folder");
 }
