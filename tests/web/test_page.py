@@ -7,6 +7,7 @@ import time
 import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 import webbed
 from webbed import wait_for
@@ -460,3 +461,53 @@ def test_white_frames_match_the_native_builds(test_site, browser, width, height,
     assert len(got) == count
     first = next((i for i in range(count) if got[i] != want[i]), None)
     assert first is None, f"frame {first} differs between the WebAssembly and the native build"
+
+
+def address_and_stored(browser):
+    return browser.execute_script("""
+        return [new URLSearchParams(location.search).get('stars'),
+                String(JSON.parse(localStorage.getItem('cosmara-settings')).stars),
+                document.getElementById('stars').value, document.getElementById('stars-value').textContent]""")
+
+
+def drag_back_and_forth(browser):
+    slider = browser.find_element(By.ID, "stars")
+    chain = ActionChains(browser, duration=0).click_and_hold(slider)
+    for i in range(350):
+        chain.move_by_offset(3 if (i // 25) % 2 == 0 else -3, 0)
+    chain.move_by_offset(7, 0).release().perform()
+
+
+def hold_an_arrow_key(browser):
+    browser.find_element(By.ID, "stars").click()
+    ActionChains(browser, duration=0).send_keys(Keys.ARROW_LEFT * 330).perform()
+
+
+@pytest.mark.parametrize("slide", [drag_back_and_forth, hold_an_arrow_key], ids=["drag", "arrow key"])
+def test_after_a_quick_slide_the_address_and_the_storage_say_what_the_slider_shows(site, browser, slide):
+    # Hundreds of steps in a few seconds: more address writes than the
+    # browser takes in a row.
+    load(browser, site)
+    slide(browser)
+    shown = browser.find_element(By.ID, "stars").get_attribute("value")
+    assert shown != "5000"
+    wait_for(lambda: len(set(address_and_stored(browser))) == 1, what="the address and the storage to catch up")
+    assert address_and_stored(browser)[0] == shown
+    # A few steps more, and a reload at once, before the address is due: the
+    # choice stays, and again after a second reload.
+    ActionChains(browser, duration=0).send_keys(Keys.ARROW_RIGHT * 3).perform()
+    shown = str(int(shown) + 30)
+    for _ in range(2):
+        browser.refresh()
+        wait_for(lambda: browser.execute_script("return window.cosmara && window.cosmara.frames >= 1"),
+                 what="the page reloaded")
+        assert address_and_stored(browser) == [shown] * 4
+
+
+def test_a_fragment_stays_when_the_settings_are_written_back(site, browser):
+    load(browser, site, "?stars=20#frag")
+    assert browser.current_url.endswith("#frag")
+    assert "stars=20&color=1&rotate=1&lang=en#frag" in browser.current_url
+    browser.find_element(By.ID, "color").click()
+    wait_for(lambda: "color=0" in browser.current_url, what="the address written")
+    assert browser.current_url.endswith("?stars=20&color=0&rotate=1&lang=en#frag")
