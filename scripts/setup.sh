@@ -18,6 +18,9 @@ need=(cmake g++ make ninja-build pkg-config python3
       wixl msitools osslsigncode openssl
       locales pyflakes3 git
       emscripten chromium chromium-driver python3-selenium
+      # The web page's tests in the other two engines: Firefox over WebDriver
+      # BiDi (through a WebSocket client), WebKitGTK through WebKitWebDriver.
+      firefox-esr python3-websocket webkit2gtk-driver
       libwayland-dev libwayland-bin wayland-protocols libwayland-dev:arm64
       plasma-wayland-protocols libsystemd-dev libsystemd-dev:arm64
       sway swayidle grim wtype

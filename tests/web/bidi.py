@@ -1,7 +1,9 @@
 """Firefox driven over WebDriver BiDi, which it speaks itself: Debian has no
 geckodriver. The few calls the page's tests make of a Selenium driver
 (get, execute_script, find_element by id, current_url, refresh, quit) and
-real keys and clicks, over one WebSocket (python3-websocket)."""
+real keys and clicks, over one WebSocket (python3-websocket). One Firefox
+(a Session) serves many tests: each gets a window of a user context of its
+own, which shares no storage with the others."""
 import json
 import re
 import shutil
@@ -33,7 +35,9 @@ def to_remote(value):
     raise TypeError(f"cannot pass {value!r} to the page")
 
 
-class Firefox:
+class Session:
+    """A headless Firefox and the WebSocket to it."""
+
     def __init__(self, width=800, height=600, prefs=None):
         self.profile = tempfile.mkdtemp(prefix="cosmara-firefox-")
         user = {"browser.shell.checkDefaultBrowser": False, "datareporting.policy.dataSubmissionEnabled": False,
@@ -63,15 +67,7 @@ class Firefox:
         self.process.stderr.close()
         self.socket = websocket.create_connection(address + "/session", timeout=60, suppress_origin=True)
         self.next_id = 0
-        self.events = []
         self.send("session.new", {"capabilities": {}})
-        self.send("session.subscribe", {"events": ["log.entryAdded"]})
-        first = self.send("browsingContext.getTree", {})["contexts"][0]["context"]
-        # The first window of a headless Firefox never has focus; one opened
-        # over BiDi has.
-        self.context = self.send("browsingContext.create", {"type": "window"})["context"]
-        self.send("browsingContext.close", {"context": first})
-        self.set_window_size(width, height)
 
     def send(self, method, params):
         self.next_id += 1
@@ -83,8 +79,46 @@ class Firefox:
                 if message.get("type") == "error" or "error" in message:
                     raise BiDiError(f"{method}: {message.get('error')}: {message.get('message')}")
                 return message["result"]
-            if message.get("type") == "event" or "method" in message:
-                self.events.append(message)
+            # Events: none asked for.
+
+    def quit(self):
+        try:
+            if getattr(self, "socket", None):
+                try:
+                    self.send("browser.close", {})
+                except Exception:
+                    pass
+                self.socket.close()
+        finally:
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Firefox:
+    """A window of its own user context, in the session given or in a Firefox
+    of its own (with the preferences given)."""
+
+    def __init__(self, width=800, height=600, prefs=None, session=None):
+        self.own = session is None
+        self.session = session or Session(width, height, prefs)
+        try:
+            self.user_context = self.send("browser.createUserContext", {})["userContext"]
+            # The first window of a headless Firefox never has focus; one
+            # opened over BiDi has.
+            self.context = self.send("browsingContext.create",
+                                     {"type": "window", "userContext": self.user_context})["context"]
+            self.set_window_size(width, height)
+        except Exception:
+            if self.own:
+                self.session.quit()
+            raise
+
+    def send(self, method, params):
+        return self.session.send(method, params)
 
     # What the tests call of a Selenium driver.
     def get(self, url):
@@ -154,14 +188,9 @@ class Firefox:
         self.perform({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
             {"type": "pointerMove", "x": x, "y": y, "origin": "viewport"} for x, y in points]})
 
-    def console_errors(self):
-        self.send("browsingContext.getTree", {})  # events so far read
-        return [e["params"].get("text") for e in self.events
-                if e.get("method") == "log.entryAdded" and e["params"].get("level") == "error"]
-
     def hide_and_show(self, url):
         """Another tab in front for a second, then this one again."""
-        other = self.send("browsingContext.create", {"type": "tab"})["context"]
+        other = self.send("browsingContext.create", {"type": "tab", "referenceContext": self.context})["context"]
         self.send("browsingContext.navigate", {"context": other, "url": url, "wait": "complete"})
         time.sleep(1)
         self.send("browsingContext.close", {"context": other})
@@ -169,19 +198,10 @@ class Firefox:
 
     def quit(self):
         try:
-            if getattr(self, "socket", None):
-                try:
-                    self.send("browser.close", {})
-                except Exception:
-                    pass
-                self.socket.close()
+            self.send("browser.removeUserContext", {"userContext": self.user_context})
         finally:
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-            shutil.rmtree(self.profile, ignore_errors=True)
+            if self.own:
+                self.session.quit()
 
 
 class Element:

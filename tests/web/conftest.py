@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import bidi  # noqa: E402
 import webbed  # noqa: E402
 
 
@@ -57,6 +58,15 @@ def display():
         yield name
 
 
+@pytest.fixture(scope="session")
+def firefox():
+    """One Firefox for the tests that need no preference of their own; each
+    test gets a user context of its own in it."""
+    session = bidi.Session()
+    yield session
+    session.quit()
+
+
 @pytest.fixture(params=webbed.ENGINES)
 def engine(request):
     if webbed.missing(request.param):
@@ -72,7 +82,8 @@ def open_browser(engine, request):
 
     def start(width=800, height=600, scale=None):
         display = request.getfixturevalue("display") if engine == "webkit" else None
-        driver = webbed.open_browser(engine, width, height, scale, display)
+        firefox = request.getfixturevalue("firefox") if engine == "firefox" and scale in (None, 1) else None
+        driver = webbed.open_browser(engine, width, height, scale, display, firefox)
         opened.append(driver)
         return driver
 

@@ -248,10 +248,10 @@ def assert_left(browser):
 
 
 @pytest.mark.parametrize("how", ["key", "click", "touch", "the last move"])
-def test_full_screen_from_the_button_ends_as_the_saver_does(site, any_browser, engine, rules, how):
-    browser = any_browser
+def test_full_screen_from_the_button_ends_as_the_saver_does(site, open_browser, engine, rules, how):
     if how == "touch" and engine != "chromium":
         pytest.skip("a touch comes from Chromium's own protocol")
+    browser = open_browser()
     load(browser, site)
     watch_console(browser)
     assert state(browser, "wakeLockHeld") is False

@@ -123,12 +123,15 @@ def webkit(display, width=800, height=600, scale=None):
     return driver
 
 
-def open_browser(engine, width=800, height=600, scale=None, display=None):
-    """A new browser of the engine, with a profile of its own."""
+def open_browser(engine, width=800, height=600, scale=None, display=None, firefox=None):
+    """A new browser of the engine, with a profile of its own: for Firefox at
+    the usual ratio, a user context of its own in the Firefox given."""
     if engine == "chromium":
         return chromium(width, height, scale=scale)
     if engine == "firefox":
-        return bidi.Firefox(width, height, prefs={"layout.css.devPixelsPerPx": str(scale)} if scale else None)
+        if scale and scale != 1:
+            return bidi.Firefox(width, height, prefs={"layout.css.devPixelsPerPx": str(scale)})
+        return bidi.Firefox(width, height, session=firefox)
     return webkit(display, width, height, scale)
 
 
