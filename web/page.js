@@ -7,10 +7,10 @@
 //   every frame period of the clock), none while the tab is hidden.
 // - Settings kept: in the page's address (a link shares them) and in the
 //   browser's localStorage; the address wins, except on a reload, where the
-//   tab's own last choice does. The address is written at most every
-//   ADDRESS_PERIOD_MS while a setting changes, and at once when the page is
-//   left or hidden; its #fragment stays. The defaults
-//   and the slider's range come from the module.
+//   tab's own last choice does. While the slider moves, the address is
+//   written at most every ADDRESS_PERIOD_MS, the last step at the end of its
+//   period or when the page is left or hidden; a #fragment stays. The
+//   defaults and the slider's range come from the module.
 // - A bad value: one in the address is said once, in one line on the panel
 //   (for a count the saver's own sentence, from the module's one reading of
 //   a count), and that setting takes its default, not the remembered value;
@@ -481,13 +481,16 @@
     if (saver) {
       event.preventDefault();
       if (Module._cosmara_saver_key()) leaveSaver();
-    } else if ((event.key === 'f' || event.key === 'F') && !event.ctrlKey && !event.altKey && !event.metaKey &&
+    } else if (running && (event.key === 'f' || event.key === 'F') &&
+               !event.ctrlKey && !event.altKey && !event.metaKey &&
                !(event.target instanceof HTMLInputElement && event.target.type !== 'checkbox' &&
                  event.target.type !== 'range')) {
       event.preventDefault();
       enterSaver();
     }
   });
+  // The saver runs only once the module does (the F key waits for it, as the
+  // panel with its button does), so the module is there to ask.
   function ending(take) {
     return function () { if (saver && take()) leaveSaver(); };
   }

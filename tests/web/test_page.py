@@ -539,7 +539,8 @@ def test_after_a_quick_slide_the_address_and_the_storage_say_what_the_slider_sho
         assert address_and_stored(browser) == [shown] * 4
 
 
-def test_a_fragment_stays_when_the_settings_are_written_back(site, browser):
+def test_a_fragment_stays_when_the_settings_are_written_back(site, any_browser):
+    browser = any_browser
     load(browser, site, "?stars=20#frag")
     assert browser.current_url.endswith("#frag")
     assert "stars=20&color=1&rotate=1&lang=en#frag" in browser.current_url
@@ -548,7 +549,7 @@ def test_a_fragment_stays_when_the_settings_are_written_back(site, browser):
     assert browser.current_url.endswith("?stars=20&color=0&rotate=1&lang=en#frag")
 
 
-def test_a_tab_shown_again_before_the_module_runs_throws_nothing(tmp_path, any_browser):
+def test_a_page_whose_module_has_not_started_throws_nothing_when_shown_again(tmp_path, any_browser):
     # The page without its module: the script is there, the module never starts.
     browser = any_browser
     for name in ("index.html", "cosmara.js", "cosmara.ico"):
@@ -559,6 +560,10 @@ def test_a_tab_shown_again_before_the_module_runs_throws_nothing(tmp_path, any_b
         webbed.hide_and_show(browser, url + "cosmara.ico")
         wait_for(lambda: len(state(browser, "visibility")) >= 2, what="the tab hidden and shown again")
         time.sleep(0.3)
+        # Nor does F start a saver that has nothing to show.
+        webbed.press(browser, "f")
+        time.sleep(0.3)
+        assert not fullscreen(browser)
         assert [line for line in console_seen(browser) if "wasm" not in line] == []
         assert state(browser, "frames") == 0
 

@@ -12,6 +12,7 @@ import subprocess
 import sys
 import threading
 import time
+import warnings
 from pathlib import Path
 
 from selenium import webdriver
@@ -112,7 +113,11 @@ def webkit(display, width=800, height=600, scale=None):
     os.environ.pop("WAYLAND_DISPLAY", None)
     os.environ["GDK_SCALE"] = str(scale or 1)
     try:
-        driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+        with warnings.catch_warnings():
+            # Debian's Selenium 4.8 warns about its own WebKitGTK driver's
+            # arguments; this is the only way it takes the driver's path.
+            warnings.simplefilter("ignore", DeprecationWarning)
+            driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
     finally:
         for name, value in saved.items():
             if value is None:
