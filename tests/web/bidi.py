@@ -40,31 +40,39 @@ class Session:
 
     def __init__(self, width=800, height=600, prefs=None):
         self.profile = tempfile.mkdtemp(prefix="cosmara-firefox-")
-        user = {"browser.shell.checkDefaultBrowser": False, "datareporting.policy.dataSubmissionEnabled": False,
-                "browser.startup.homepage_override.mstone": "ignore", "full-screen-api.transition-duration.enter":
-                "0 0", "full-screen-api.transition-duration.leave": "0 0",
-                "full-screen-api.warning.timeout": 0, **(prefs or {})}
+        # No first-run pages, and full screen without its animation and notice.
+        user = {"browser.shell.checkDefaultBrowser": False,
+                "datareporting.policy.dataSubmissionEnabled": False,
+                "browser.startup.homepage_override.mstone": "ignore",
+                "full-screen-api.transition-duration.enter": "0 0",
+                "full-screen-api.transition-duration.leave": "0 0",
+                "full-screen-api.warning.timeout": 0,
+                **(prefs or {})}
         with open(f"{self.profile}/user.js", "w") as out:
             for name, value in user.items():
                 out.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
-        self.process = subprocess.Popen(
-            ["firefox-esr", "--headless", "--no-remote", "--profile", self.profile, "--remote-debugging-port=0",
-             f"--width={width}", f"--height={height}"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        # Firefox's messages go to a file in the profile, where it says its
+        # WebDriver BiDi address.
+        self.log = f"{self.profile}/firefox.log"
+        with open(self.log, "w") as log:
+            self.process = subprocess.Popen(
+                ["firefox-esr", "--headless", "--no-remote", "--profile", self.profile, "--remote-debugging-port=0",
+                 f"--width={width}", f"--height={height}"],
+                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         address = None
         end = time.monotonic() + 60
         while address is None:
-            line = self.process.stderr.readline()
-            if not line:
-                if self.process.poll() is not None or time.monotonic() > end:
-                    self.quit()
-                    raise BiDiError("Firefox gave no WebDriver BiDi address")
-                continue
-            found = re.search(r"WebDriver BiDi listening on (ws://\S+)", line)
+            with open(self.log, errors="replace") as log:
+                found = re.search(r"WebDriver BiDi listening on (ws://\S+)", log.read())
             if found:
                 address = found.group(1)
-        # The rest of Firefox's messages are not read; they must not fill the pipe.
-        self.process.stderr.close()
+            elif self.process.poll() is not None or time.monotonic() > end:
+                with open(self.log, errors="replace") as log:
+                    said = log.read()[-2000:]
+                self.quit()
+                raise BiDiError(f"Firefox gave no WebDriver BiDi address; it said: {said}")
+            else:
+                time.sleep(0.05)
         self.socket = websocket.create_connection(address + "/session", timeout=60, suppress_origin=True)
         self.next_id = 0
         self.send("session.new", {"capabilities": {}})
@@ -90,6 +98,8 @@ class Session:
                     pass
                 self.socket.close()
         finally:
+            if not getattr(self, "socket", None):
+                self.process.terminate()
             try:
                 self.process.wait(timeout=10)
             except subprocess.TimeoutExpired:
