@@ -21,6 +21,9 @@ windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64 wine wine64
          fonts-wine fonts-liberation fonts-dejavu-core "${display[@]}")
 # The web page: emscripten, and the browser that shows it without a display.
 web=(emscripten chromium chromium-driver python3-selenium)
+# The page's main paths in the other two engines: Firefox over WebDriver BiDi (through a
+# WebSocket client), WebKitGTK through WebKitWebDriver on a virtual display.
+web_engines=(firefox-esr python3-websocket webkit2gtk-driver xvfb)
 
 # Each list: what its stage (or saver) needs beyond the base, one line per group.
 need_unit=("${native[@]}")
@@ -33,7 +36,7 @@ gtk=(libgtk-4-dev libadwaita-1-dev gettext)                               # cosm
 need_x11+=("${gtk[@]}"
            librsvg2-bin desktop-file-utils appstream libglib2.0-bin           # the settings package: icons, validators
            mate-screensaver xsecurelock)                                    # the X11 saver hosts the hack runs in
-need_web=("${native[@]}" "${web[@]}" npm)                                  # npm: Lighthouse (below)
+need_web=("${native[@]}" "${web[@]}" "${web_engines[@]}" npm)                                  # npm: Lighthouse (below)
 need_wayland=("${native[@]}"
               sway swayidle grim wtype kwin-wayland gnome-shell mutter phoc cage weston
               dbus dbus-user-session python3-gi gir1.2-glib-2.0 python3-pil

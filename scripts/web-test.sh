@@ -2,8 +2,9 @@
 # The web edition's stage: builds the page and the tests' own module (the web
 # preset, emscripten) and the native side of the frame comparison, installs
 # Lighthouse from npm into build/lighthouse at the version
-# tests/web/lighthouse pins, then runs tests/web in headless Chromium, the
-# page served on 127.0.0.1 only.
+# tests/web/lighthouse pins, then runs tests/web in headless Chromium, and
+# its main paths in headless Firefox ESR and in WebKitGTK (on an Xvfb the
+# tests start), the page served on 127.0.0.1 only.
 #   scripts/web-test.sh [JUnit XML to write, default build/test-results/web.xml]
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -3,8 +3,9 @@
 // memory, the frame's changed rectangles, the settings, and the About texts,
 // which stay Windows-1252 bytes for the script to decode. Everything the
 // saver's rules say (engine/SaverRules.h) reaches the script from here: the
-// defaults, the slider's range, the frame period, the moves that end the
-// saver, and the one reading of a count; the script restates none of them.
+// defaults, the slider's range, the one reading of a count, the input that
+// ends the saver and when each frame is due; the script restates none of
+// them.
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 
 #include "about/AboutTexts.h"
 #include "engine/SaverRules.h"
+#include "hack/Pacing.h"
 #include "web/CanvasPicture.h"
 
 namespace {
@@ -30,6 +32,15 @@ struct TCountAnswer {
 static_assert(sizeof(TCountAnswer) == 12, "the script reads three 32-bit words");
 TCountAnswer gAnswer;
 std::string gSentence;
+
+// The input of the saver now shown, counted by the rule book.
+TSaverEnding gEnding;
+// When the next frame is due on the page's clock, in microseconds; none
+// (the next tick draws) after a resize or a hidden page.
+constexpr int64_t NoFrameDue = -1;
+int64_t gDue = NoFrameDue;
+
+int64_t Microseconds(double milliseconds) { return int64_t(milliseconds * 1000.0); }
 } // namespace
 
 extern "C" {
@@ -79,6 +90,31 @@ EMSCRIPTEN_KEEPALIVE void cosmara_set_rotating(int on) { gPicture->Field().SetRo
 EMSCRIPTEN_KEEPALIVE void cosmara_set_stars(int count)
 {
     if (StarCountProblem(count).empty()) gPicture->Field().SetStarCount(count);
+}
+
+// The saver shown anew, and one input while it is shown: 1 once the input
+// so far ends it.
+EMSCRIPTEN_KEEPALIVE void cosmara_saver_shown() { gEnding.Restart(); }
+EMSCRIPTEN_KEEPALIVE int cosmara_saver_key() { return gEnding.Take(TSaverInput::Key) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int cosmara_saver_button() { return gEnding.Take(TSaverInput::Button) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int cosmara_saver_touch() { return gEnding.Take(TSaverInput::Touch) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int cosmara_saver_move() { return gEnding.Take(TSaverInput::Move) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int cosmara_saver_wheel() { return gEnding.Take(TSaverInput::Wheel) ? 1 : 0; }
+
+// The frames' pacing on the page's clock (milliseconds, as the browser gives
+// them): whether a tick at now draws a frame, the next one then coming due
+// as in every edition, and how long from now until it is due.
+EMSCRIPTEN_KEEPALIVE void cosmara_pace_anew() { gDue = NoFrameDue; }
+EMSCRIPTEN_KEEPALIVE int cosmara_frame_due(double now)
+{
+    const int64_t at = Microseconds(now);
+    if (gDue != NoFrameDue && at < gDue) return 0;
+    gDue = gDue == NoFrameDue ? at + FramePeriodMicroseconds : NextFrameDue(gDue, FramePeriodMicroseconds, at);
+    return 1;
+}
+EMSCRIPTEN_KEEPALIVE double cosmara_ms_to_next_frame(double now)
+{
+    return gDue == NoFrameDue ? 0.0 : double(gDue - Microseconds(now)) / 1000.0;
 }
 
 EMSCRIPTEN_KEEPALIVE int cosmara_language_count() { return int(AboutLanguageCount); }

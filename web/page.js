@@ -6,20 +6,25 @@
 //   Started by   the browser; Full screen (the button or the F key) runs it as
 //                a saver
 //   Ends on      in full screen a key, a mouse button, a touch or the eleventh
-//                mouse move, the wheel nothing, back to the page; the number of
-//                moves comes from the module
+//                mouse move, the wheel nothing, back to the page; what ends it
+//                comes from the module
 //   Frame rate   not shown
 //   Settings     the page's address (a link shares them), remembered in the
-//                browser's localStorage; the address wins; the defaults and the
+//                browser's localStorage; the address wins, except on a reload,
+//                where the tab's own last choice does; the defaults and the
 //                slider's range come from the module
 //   A bad value  one in the address is said once, in one line on the panel (a
 //                count in the saver's own sentence), and that setting takes its
 //                default, not the remembered value; one in the browser's
 //                storage takes its default unsaid
-//   Pacing       a frame every frame period of the clock (40 ms, from the
-//                module), whatever the display's refresh rate; none while the
-//                tab is hidden
+//   Pacing       a frame every frame period of the clock (40 ms), when the
+//                module says it is due, whatever the display's refresh rate;
+//                none while the tab is hidden
 // Beside those:
+// - The address while the slider moves: written at most every
+//   ADDRESS_PERIOD_MS, the last step at the end of its period or when the page
+//   is left or hidden (browsers throttle a page that rewrites its address at
+//   every step); a #fragment stays.
 // - The screen kept awake: a wake lock while full screen, asked for again
 //   when the page is shown again.
 // - Size: the canvas has the window's size in device pixels; the module
@@ -29,6 +34,8 @@
   'use strict';
 
   var STORE_KEY = 'cosmara-settings';
+  // This tab's last choice, for a reload.
+  var TAB_KEY = 'cosmara-tab-settings';
   // The saver's rules (engine/SaverRules.h) as the module gives them, and the
   // settings a first visit gets; both once the module runs.
   var rules = null;
@@ -39,9 +46,8 @@
   var languages = [];
   var settings = null;
   var image = null; // the module's picture, seen as the canvas's pixels
-  var nextFrame = null;
   var saver = false;
-  var moves = 0;
+  var running = false; // the module started and the canvas watched
 
   // What the tests and the benchmark read.
   var state = window.cosmara = {
@@ -52,9 +58,7 @@
   function readRules() {
     rules = {
       sliderMin: Module._cosmara_slider_min_stars(),
-      sliderMax: Module._cosmara_slider_max_stars(),
-      framePeriod: Module._cosmara_frame_period_ms(),
-      movesThatEnd: Module._cosmara_moves_that_end()
+      sliderMax: Module._cosmara_slider_max_stars()
     };
     defaults = {
       stars: Module._cosmara_default_stars(),
@@ -136,25 +140,44 @@
     return result;
   }
 
-  function remembered() {
+  function stored(storage, key) {
     try {
-      return JSON.parse(localStorage.getItem(STORE_KEY) || '{}') || {};
+      return JSON.parse(window[storage].getItem(key) || 'null');
     } catch (e) {
-      return {};
+      return null;
     }
+  }
+
+  function keep(storage, key, value) {
+    try {
+      window[storage].setItem(key, JSON.stringify(value));
+    } catch (e) {
+      // Storage switched off: the address still carries the settings.
+    }
+  }
+
+  function reloaded() {
+    var entries = performance.getEntriesByType ? performance.getEntriesByType('navigation') : [];
+    return entries.length > 0 && entries[0].type === 'reload';
   }
 
   // The address wins over what the browser remembers. A value in the address
   // that the page cannot honour is said once and replaced by its default, not
   // by the remembered value: the address asked for something else than that.
   // A remembered value the page cannot honour is the default too, unsaid.
+  // A reload's address is the page's own, and it may be behind the tab's last
+  // choice: a write the browser dropped, or one it took too late (a reload
+  // keeps the address it had when asked, before the page hears of it). So
+  // the tab's choice wins there.
   function loadSettings() {
     var query = new URLSearchParams(location.search);
     var fromAddress = {};
     ['stars', 'color', 'rotate', 'lang'].forEach(function (name) {
       if (query.has(name)) fromAddress[name] = query.get(name);
     });
-    var chosen = Object.assign({}, defaults, parseSettings(remembered(), false));
+    var tab = reloaded() ? stored('sessionStorage', TAB_KEY) : null;
+    if (tab) fromAddress = {};
+    var chosen = Object.assign({}, defaults, parseSettings(tab || stored('localStorage', STORE_KEY) || {}, false));
     var asked = parseSettings(fromAddress, true);
     Object.keys(fromAddress).forEach(function (name) {
       chosen[name] = name in asked ? asked[name] : defaults[name];
@@ -162,19 +185,46 @@
     return chosen;
   }
 
-  function keepSettings() {
-    try {
-      localStorage.setItem(STORE_KEY, JSON.stringify(settings));
-    } catch (e) {
-      // Storage switched off: the address still carries the settings.
-    }
+  // Browsers throttle a page that rewrites its address on every step of a
+  // slide (Chromium drops writes past about 200 in 10 s), and a dropped write
+  // would leave an older count in the address. So the storage is written at
+  // every change, and the address at once for a click but at most every
+  // ADDRESS_PERIOD_MS for the slider's steps, the last step written when its
+  // period is over or when the page is left. (A held arrow key ends each
+  // step with a change event: writing the address at each would be the
+  // flood again.)
+  var ADDRESS_PERIOD_MS = 250;
+  var addressTimer = 0;
+  var addressWrittenAt = -Infinity;
+
+  function writeAddress() {
+    clearTimeout(addressTimer);
+    addressTimer = 0;
+    addressWrittenAt = performance.now();
     var query = new URLSearchParams(location.search);
     query.set('stars', settings.stars);
     query.set('color', settings.color);
     query.set('rotate', settings.rotate);
     query.set('lang', settings.lang);
-    history.replaceState(null, '', '?' + query.toString());
+    try {
+      history.replaceState(history.state, '', '?' + query.toString() + location.hash);
+    } catch (e) {
+      // Refused: the storage still has the settings.
+    }
   }
+
+  function keepSettings(paced) {
+    keep('localStorage', STORE_KEY, settings);
+    keep('sessionStorage', TAB_KEY, settings);
+    var since = performance.now() - addressWrittenAt;
+    if (!paced || since >= ADDRESS_PERIOD_MS) writeAddress();
+    else if (!addressTimer) addressTimer = setTimeout(writeAddress, ADDRESS_PERIOD_MS - since);
+  }
+
+  function writeAddressNow() {
+    if (addressTimer) writeAddress();
+  }
+  window.addEventListener('pagehide', writeAddressNow);
 
   function showLanguage() {
     var language = languages.filter(function (l) { return l.code === settings.lang; })[0];
@@ -230,7 +280,7 @@
       settings.stars = Number(stars.value);
       starsValue.textContent = settings.stars;
       Module._cosmara_set_stars(settings.stars);
-      keepSettings();
+      keepSettings(true);
     });
 
     var panel = document.getElementById('panel');
@@ -257,12 +307,26 @@
     image = null;
     if (!Module._cosmara_resize(width, height))
       say('There is no memory for a picture of ' + width + ' x ' + height + ' pixels');
-    nextFrame = null;
+    Module._cosmara_pace_anew();
     // The frames start once the canvas has its size.
     requestTick();
   }
 
+  // A browser without device-pixel boxes: the window's size times the ratio,
+  // read again when either changes. A window moved to a screen of another
+  // scale changes the ratio and perhaps not the size, so the ratio itself is
+  // followed: a query that matches the ratio now, asked anew at each change.
+  function followRatio(changed) {
+    var query = window.matchMedia && matchMedia('(resolution: ' + devicePixelRatio + 'dppx)');
+    if (!query || !query.addEventListener) return;
+    query.addEventListener('change', function () {
+      changed();
+      followRatio(changed);
+    }, { once: true });
+  }
+
   function watchSize() {
+    running = true;
     var fallback = function () {
       resize(Math.round(window.innerWidth * devicePixelRatio), Math.round(window.innerHeight * devicePixelRatio));
     };
@@ -275,10 +339,11 @@
         }).observe(canvas, { box: 'device-pixel-content-box' });
         return;
       } catch (e) {
-        // A browser without device-pixel boxes: the window's size times the ratio.
+        // No device-pixel boxes: below.
       }
     }
     window.addEventListener('resize', fallback);
+    followRatio(fallback);
     fallback();
   }
 
@@ -312,9 +377,8 @@
     if (state.firstFrameAt === null) state.firstFrameAt = now;
   }
 
-  // A frame every frame period of the clock whatever the display's refresh
-  // rate; a frame that comes late lowers the frame rate rather than piling
-  // up, and a hidden tab (where the browser holds the callbacks back) draws
+  // A frame when the module says one is due, whatever the display's refresh
+  // rate; a hidden tab (where the browser holds the callbacks back) draws
   // nothing.
   // Between frames the loop sleeps on a timer until shortly before the next
   // one is due: a callback on every refresh of the display costs the browser
@@ -332,20 +396,20 @@
   function tick(now) {
     tickRequested = false;
     if (document.hidden) return;
-    if (nextFrame === null || now - nextFrame >= rules.framePeriod) nextFrame = now;
-    if (now >= nextFrame) {
-      nextFrame += rules.framePeriod;
-      drawFrame(performance.now());
-    }
-    var wait = nextFrame - performance.now() - WAKE_EARLY_MS;
+    if (Module._cosmara_frame_due(now)) drawFrame(performance.now());
+    var wait = Module._cosmara_ms_to_next_frame(performance.now()) - WAKE_EARLY_MS;
     clearTimeout(timer);
     if (wait > 0) timer = setTimeout(requestTick, wait);
     else requestTick();
   }
 
+  // A page shown again before the module started (or without one) has no
+  // frames to draw yet.
   document.addEventListener('visibilitychange', function () {
-    nextFrame = null;
     state.visibility.push([document.hidden, state.frames, performance.now()]);
+    if (document.hidden) writeAddressNow();
+    if (!running) return;
+    Module._cosmara_pace_anew();
     clearTimeout(timer);
     if (!document.hidden) requestTick();
     // The browser let the wake lock go when the page was hidden.
@@ -417,7 +481,7 @@
     var now = !!document.fullscreenElement;
     if (now === saver) return;
     saver = now;
-    moves = 0;
+    if (saver) Module._cosmara_saver_shown();
     document.body.classList.toggle('saver', saver);
     if (saver) requestWakeLock();
     else releaseWakeLocks();
@@ -426,19 +490,26 @@
   document.addEventListener('keydown', function (event) {
     if (saver) {
       event.preventDefault();
-      leaveSaver();
-    } else if ((event.key === 'f' || event.key === 'F') && !event.ctrlKey && !event.altKey && !event.metaKey &&
+      if (Module._cosmara_saver_key()) leaveSaver();
+    } else if (running && (event.key === 'f' || event.key === 'F') &&
+               !event.ctrlKey && !event.altKey && !event.metaKey &&
                !(event.target instanceof HTMLInputElement && event.target.type !== 'checkbox' &&
                  event.target.type !== 'range')) {
       event.preventDefault();
       enterSaver();
     }
   });
-  document.addEventListener('mousedown', function () { if (saver) leaveSaver(); });
-  document.addEventListener('touchstart', function () { if (saver) leaveSaver(); }, { passive: true });
-  document.addEventListener('mousemove', function () {
-    if (saver && ++moves >= rules.movesThatEnd) leaveSaver();
-  });
+  // The saver runs only once the module does (the F key waits for it, as the
+  // panel with its button does), so the module is there to ask.
+  function ending(take) {
+    return function () { if (saver && take()) leaveSaver(); };
+  }
+  document.addEventListener('mousedown', ending(function () { return Module._cosmara_saver_button(); }));
+  document.addEventListener('touchstart', ending(function () { return Module._cosmara_saver_touch(); }),
+                            { passive: true });
+  document.addEventListener('mousemove', ending(function () { return Module._cosmara_saver_move(); }));
+  document.addEventListener('wheel', ending(function () { return Module._cosmara_saver_wheel(); }),
+                            { passive: true });
 
   function start() {
     readRules();

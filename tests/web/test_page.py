@@ -1,13 +1,18 @@
-"""The web page in headless Chromium: frames, settings, full screen, size and
-language, with pixels read back from the canvas."""
+"""The web page in the browser: frames, settings, full screen, size and
+language, with pixels read back from the canvas. What runs the same in every
+engine runs in Chromium, Firefox and WebKitGTK (`any_browser`); what needs
+Chromium's own protocol runs there (`browser`)."""
 import os
+import shutil
 import subprocess
 import time
 
 import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
+import bidi
 import webbed
 from webbed import wait_for
 
@@ -71,7 +76,12 @@ def messages(browser):
     return browser.execute_script("return window.cosmara.messages")
 
 
-def test_stars_appear_and_move_and_the_canvas_is_the_modules_picture(site, browser):
+watch_console = webbed.watch_console
+console_seen = webbed.console_seen
+
+
+def test_stars_appear_and_move_and_the_canvas_is_the_modules_picture(site, any_browser):
+    browser = any_browser
     load(browser, site, "?stars=2000")
     first = stats(browser)
     assert first["lit"] > 500, first
@@ -81,10 +91,10 @@ def test_stars_appear_and_move_and_the_canvas_is_the_modules_picture(site, brows
     assert later["same"]
     assert later["lit"] > 500
     # Different frames give different pictures: the stars moved.
-    top_rows = PICTURE + "return Array.from(picture.subarray(0, 4 * w * 100))"
-    before = browser.execute_script(top_rows)
+    digest = PICTURE + "let d = 0; for (let i = 0; i < picture.length; i++) d = (d * 31 + picture[i]) | 0; return d"
+    before = browser.execute_script(digest)
     wait_frames(browser, 2)
-    after = browser.execute_script(top_rows)
+    after = browser.execute_script(digest)
     assert before != after
 
 
@@ -99,7 +109,8 @@ def test_a_sparse_field_leaves_no_trails(site, browser):
         assert s["lit"] <= 10 * biggest_disc, s
 
 
-def test_white_mode_from_the_address_lights_only_white_pixels(site, browser):
+def test_white_mode_from_the_address_lights_only_white_pixels(site, any_browser):
+    browser = any_browser
     load(browser, site, "?stars=3000&color=0&rotate=1")
     wait_frames(browser, 30)  # discs grown far from the centre
     s = stats(browser)
@@ -141,7 +152,8 @@ COUNTS = [
 ]
 
 
-def test_a_count_is_taken_whole_or_refused_with_the_savers_sentence(site, browser, rules):
+def test_a_count_is_taken_whole_or_refused_with_the_savers_sentence(site, any_browser, rules):
+    browser = any_browser
     # One browser for the whole table: a refused count takes the default
     # whatever the browser remembers.
     wrong = []
@@ -162,7 +174,8 @@ def test_a_count_is_taken_whole_or_refused_with_the_savers_sentence(site, browse
     assert stats(browser)["white"]
 
 
-def test_a_bad_value_in_the_address_takes_the_default_not_the_remembered_one(site, browser, rules):
+def test_a_bad_value_in_the_address_takes_the_default_not_the_remembered_one(site, any_browser, rules):
+    browser = any_browser
     load(browser, site, "?stars=300&color=0&rotate=0&lang=fr")
     # Remembered now; the address asks for values the page cannot honour,
     # except rotate=0, which is good and wins as ever.
@@ -178,7 +191,8 @@ def test_a_bad_value_in_the_address_takes_the_default_not_the_remembered_one(sit
             in browser.current_url)
 
 
-def test_settings_are_remembered_and_the_address_wins(site, browser):
+def test_settings_are_remembered_and_the_address_wins(site, any_browser):
+    browser = any_browser
     load(browser, site, "?stars=300&color=0&rotate=0&lang=fr")
     load(browser, site)
     assert browser.find_element(By.ID, "stars").get_attribute("value") == "300"
@@ -199,10 +213,29 @@ def fullscreen(browser):
     return browser.execute_script("return !!document.fullscreenElement")
 
 
+# What the page says on entering full screen where the engine refuses the wake
+# lock: WebKit refuses it on 127.0.0.1.
+REFUSED_WAKE_LOCK = {"webkit": "The screen may sleep: the browser refused to keep it awake (Permission was denied)"}
+
+
+def said_on_entering(browser, times=1):
+    refused = REFUSED_WAKE_LOCK.get(webbed.engine_of(browser))
+    return [refused] * times if refused else []
+
+
+def wait_for_the_wake_lock(browser):
+    if REFUSED_WAKE_LOCK.get(webbed.engine_of(browser)):
+        wait_for(lambda: messages(browser), what="the refused wake lock said")
+        assert messages(browser) == said_on_entering(browser)
+        assert not state(browser, "wakeLockHeld")
+    else:
+        wait_for(lambda: state(browser, "wakeLockHeld"), what="the wake lock")
+
+
 def enter_from_button(browser):
-    browser.find_element(By.ID, "fullscreen").click()
+    webbed.click(browser, browser.find_element(By.ID, "fullscreen"))
     wait_for(lambda: fullscreen(browser), what="full screen")
-    wait_for(lambda: state(browser, "wakeLockHeld"), what="the wake lock")
+    wait_for_the_wake_lock(browser)
     assert browser.execute_script("return getComputedStyle(document.getElementById('sky')).cursor") == "none"
     assert not browser.find_element(By.ID, "panel").is_displayed()
 
@@ -215,38 +248,41 @@ def assert_left(browser):
 
 
 @pytest.mark.parametrize("how", ["key", "click", "touch", "the last move"])
-def test_full_screen_from_the_button_ends_as_the_saver_does(site, browser, rules, how):
+def test_full_screen_from_the_button_ends_as_the_saver_does(site, open_browser, engine, rules, how):
+    if how == "touch" and engine != "chromium":
+        pytest.skip("a touch comes from Chromium's own protocol")
+    browser = open_browser()
     load(browser, site)
+    watch_console(browser)
     assert state(browser, "wakeLockHeld") is False
     enter_from_button(browser)
     canvas = browser.find_element(By.ID, "sky")
     if how == "key":
-        ActionChains(browser).send_keys("x").perform()
+        webbed.press(browser, "x")
     elif how == "click":
-        ActionChains(browser).move_to_element(canvas).click().perform()
+        webbed.click(browser, canvas)
     elif how == "touch":
         for kind, points in (("touchStart", [{"x": 200, "y": 150}]), ("touchEnd", [])):
             browser.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
     else:
-        ActionChains(browser).move_to_element_with_offset(canvas, 0, 0).perform()
-        moved = 1
-        while moved < rules["MovesThatEnd"] - 1:
-            ActionChains(browser).move_by_offset(3, 2).perform()
-            moved += 1
+        path = [(100 + 3 * i, 100 + 2 * i) for i in range(rules["MovesThatEnd"])]
+        webbed.move_pointer(browser, path[:-1])
         time.sleep(0.3)
         assert fullscreen(browser), "one move fewer ends nothing"
-        assert state(browser, "wakeLockHeld")
-        ActionChains(browser).move_by_offset(3, 2).perform()
+        assert state(browser, "wakeLockHeld") is not REFUSED_WAKE_LOCK.get(engine)
+        webbed.move_pointer(browser, path[-1:])
     assert_left(browser)
-    assert messages(browser) == []
+    assert messages(browser) == said_on_entering(browser)
+    assert console_seen(browser) == []
 
 
-def test_the_f_key_enters_full_screen(site, browser):
+def test_the_f_key_enters_full_screen(site, any_browser):
+    browser = any_browser
     load(browser, site)
-    ActionChains(browser).send_keys("f").perform()
+    webbed.press(browser, "f")
     wait_for(lambda: fullscreen(browser), what="full screen")
-    wait_for(lambda: state(browser, "wakeLockHeld"), what="the wake lock")
-    ActionChains(browser).send_keys("f").perform()
+    wait_for_the_wake_lock(browser)
+    webbed.press(browser, "f")
     assert_left(browser)
 
 
@@ -273,28 +309,27 @@ def test_a_refused_wake_lock_is_said_in_one_line(site, browser):
     wait_for(lambda: not fullscreen(browser), what="leaving full screen")
 
 
-def test_a_resize_keeps_the_field_centred_and_sharp_at_a_ratio_of_two(site):
-    browser = webbed.chromium(800, 600, scale=2)
-    try:
-        load(browser, site, "?stars=4000&color=0&rotate=0")
-        for size in [(800, 600), (1000, 500), (500, 700)]:
-            browser.set_window_size(*size)
-            inner = browser.execute_script("return [innerWidth, innerHeight, devicePixelRatio]")
-            assert inner[2] == 2
-            want = [inner[0] * 2, inner[1] * 2]
-            wait_for(lambda: state(browser, "size") == want, what=f"a canvas of {want}")
-            wait_frames(browser, 3)
-            s = stats(browser)
-            assert [s["w"], s["h"]] == want
-            assert browser.execute_script(
-                "const r = document.getElementById('sky').getBoundingClientRect(); return [r.width, r.height]") == inner[:2]
-            # The stars fly out of the middle of the new picture.
-            assert abs(s["cx"] - s["w"] / 2) < s["w"] * 0.05, s
-            assert abs(s["cy"] - s["h"] / 2) < s["h"] * 0.05, s
-            # Stars far out are pixels, each one a device pixel, pure white.
-            assert s["white"] and s["single"] > 100, s
-    finally:
-        browser.quit()
+@pytest.mark.parametrize("ratio", [1, 2])
+def test_a_resize_keeps_the_field_centred_and_sharp(site, open_browser, ratio):
+    browser = open_browser(800, 600, scale=ratio)
+    load(browser, site, "?stars=4000&color=0&rotate=0")
+    assert browser.execute_script("return getComputedStyle(document.body).backgroundColor") == "rgb(0, 0, 0)"
+    for size in [(800, 600), (1000, 500), (500, 700)]:
+        inner = webbed.set_view(browser, *size)
+        assert inner[2] == ratio
+        want = [inner[0] * ratio, inner[1] * ratio]
+        wait_for(lambda: state(browser, "size") == want, what=f"a canvas of {want}")
+        wait_frames(browser, 3)
+        s = stats(browser)
+        assert [s["w"], s["h"]] == want
+        assert browser.execute_script(
+            "const r = document.getElementById('sky').getBoundingClientRect(); return [r.width, r.height]") == inner[:2]
+        # The stars fly out of the middle of the new picture.
+        assert abs(s["cx"] - s["w"] / 2) < s["w"] * 0.05, s
+        assert abs(s["cy"] - s["h"] / 2) < s["h"] * 0.05, s
+        # Stars far out are pixels, each one a device pixel, pure white,
+        # on black.
+        assert s["white"] and s["single"] > 100 and s["opaque"], s
 
 
 # The page's frames held back: while frameGate.held, requestAnimationFrame's
@@ -411,7 +446,8 @@ def test_the_flag_buttons_change_the_about_language(site, browser):
     assert browser.find_element(By.ID, "contact").text == "cosmara@example.com"
 
 
-def test_the_panel_hides_and_comes_back(site, browser):
+def test_the_panel_hides_and_comes_back(site, any_browser):
+    browser = any_browser
     load(browser, site)
     browser.find_element(By.ID, "hide").click()
     assert not browser.find_element(By.ID, "panel").is_displayed()
@@ -419,22 +455,22 @@ def test_the_panel_hides_and_comes_back(site, browser):
     assert browser.find_element(By.ID, "panel").is_displayed()
 
 
-def test_frames_come_no_faster_than_the_frame_period_and_stop_in_a_hidden_tab(site, browser, rules):
+def test_frames_come_no_faster_than_the_frame_period_and_stop_in_a_hidden_tab(site, any_browser, rules):
+    browser = any_browser
     load(browser, site)
+    watch_console(browser)
     start_frames, start_ms = browser.execute_script("return [window.cosmara.frames, performance.now()]")
     time.sleep(2)
     end_frames, end_ms = browser.execute_script("return [window.cosmara.frames, performance.now()]")
     assert 0 < end_frames - start_frames <= (end_ms - start_ms) / rules["FramePeriodMilliseconds"] + 1
-    page = browser.current_window_handle
-    browser.switch_to.new_window("tab")
-    browser.get(site + "?stars=10")
-    time.sleep(1)
-    browser.switch_to.window(page)
+    webbed.hide_and_show(browser, site + "?stars=10")
     wait_for(lambda: len(state(browser, "visibility")) >= 2, what="the tab hidden and shown again")
     (hidden, at_hiding, hid_ms), (shown, at_showing, shown_ms) = state(browser, "visibility")[:2]
     assert hidden and not shown
     assert shown_ms - hid_ms > 800
     assert at_showing == at_hiding, "no frame while the tab was hidden"
+    wait_frames(browser, 3)
+    assert console_seen(browser) == []
 
 
 def native_digests(width, height, stars, rotating, count):
@@ -460,3 +496,107 @@ def test_white_frames_match_the_native_builds(test_site, browser, width, height,
     assert len(got) == count
     first = next((i for i in range(count) if got[i] != want[i]), None)
     assert first is None, f"frame {first} differs between the WebAssembly and the native build"
+
+
+def address_and_stored(browser):
+    return browser.execute_script("""
+        return [new URLSearchParams(location.search).get('stars'),
+                String(JSON.parse(localStorage.getItem('cosmara-settings')).stars),
+                document.getElementById('stars').value, document.getElementById('stars-value').textContent]""")
+
+
+def drag_back_and_forth(browser):
+    slider = browser.find_element(By.ID, "stars")
+    chain = ActionChains(browser, duration=0).click_and_hold(slider)
+    for i in range(350):
+        chain.move_by_offset(3 if (i // 25) % 2 == 0 else -3, 0)
+    chain.move_by_offset(7, 0).release().perform()
+
+
+def hold_an_arrow_key(browser):
+    browser.find_element(By.ID, "stars").click()
+    ActionChains(browser, duration=0).send_keys(Keys.ARROW_LEFT * 330).perform()
+
+
+@pytest.mark.parametrize("slide", [drag_back_and_forth, hold_an_arrow_key], ids=["drag", "arrow key"])
+def test_after_a_quick_slide_the_address_and_the_storage_say_what_the_slider_shows(site, browser, slide):
+    # Hundreds of steps in a few seconds: more address writes than the
+    # browser takes in a row.
+    load(browser, site)
+    slide(browser)
+    shown = browser.find_element(By.ID, "stars").get_attribute("value")
+    assert shown != "5000"
+    wait_for(lambda: len(set(address_and_stored(browser))) == 1, what="the address and the storage to catch up")
+    assert address_and_stored(browser)[0] == shown
+    # A few steps more, and a reload at once, before the address is due: the
+    # choice stays, and again after a second reload.
+    ActionChains(browser, duration=0).send_keys(Keys.ARROW_RIGHT * 3).perform()
+    shown = str(int(shown) + 30)
+    for _ in range(2):
+        browser.refresh()
+        wait_for(lambda: browser.execute_script("return window.cosmara && window.cosmara.frames >= 1"),
+                 what="the page reloaded")
+        assert address_and_stored(browser) == [shown] * 4
+
+
+def test_a_fragment_stays_when_the_settings_are_written_back(site, any_browser):
+    browser = any_browser
+    load(browser, site, "?stars=20#frag")
+    assert browser.current_url.endswith("#frag")
+    assert "stars=20&color=1&rotate=1&lang=en#frag" in browser.current_url
+    browser.find_element(By.ID, "color").click()
+    wait_for(lambda: "color=0" in browser.current_url, what="the address written")
+    assert browser.current_url.endswith("?stars=20&color=0&rotate=1&lang=en#frag")
+
+
+def test_a_page_whose_module_has_not_started_throws_nothing_when_shown_again(tmp_path, any_browser):
+    # The page without its module: the script is there, the module never starts.
+    browser = any_browser
+    for name in ("index.html", "cosmara.js", "cosmara.ico"):
+        shutil.copy(webbed.SITE / name, tmp_path / name)
+    with webbed.serve(tmp_path) as url:
+        browser.get(url)
+        watch_console(browser)
+        webbed.hide_and_show(browser, url + "cosmara.ico")
+        wait_for(lambda: len(state(browser, "visibility")) >= 2, what="the tab hidden and shown again")
+        time.sleep(0.3)
+        # Nor does F start a saver that has nothing to show.
+        webbed.press(browser, "f")
+        time.sleep(0.3)
+        assert not fullscreen(browser)
+        assert [line for line in console_seen(browser) if "wasm" not in line] == []
+        assert state(browser, "frames") == 0
+
+
+# A browser whose ResizeObserver has no device-pixel boxes, as WebKit's.
+NO_DEVICE_PIXEL_BOX = """() => {
+const observe = ResizeObserver.prototype.observe;
+ResizeObserver.prototype.observe = function (target, options) {
+  if (options && options.box === 'device-pixel-content-box') throw new TypeError('no device-pixel boxes');
+  return observe.call(this, target, options);
+};
+}"""
+
+
+def test_a_change_of_pixel_ratio_alone_redraws_at_the_new_size(site):
+    # Firefox over BiDi changes the ratio and not the view's size, as a window
+    # moved to a screen of another scale. (Chromium's emulated ratio changes
+    # devicePixelRatio but tells neither media queries nor ResizeObserver.)
+    if webbed.missing("firefox"):
+        pytest.skip(f"no firefox here: {webbed.missing('firefox')} (scripts/setup.sh installs it)")
+    browser = bidi.Firefox(640, 480)
+    try:
+        browser.send("script.addPreloadScript", {"functionDeclaration": NO_DEVICE_PIXEL_BOX})
+        load(browser, site, "?stars=3000&color=0&rotate=0")
+        watch_console(browser)
+        assert state(browser, "size") == [640, 480]
+        for ratio in (2, 1.5, 1):
+            browser.set_window_size(640, 480, ratio)
+            want = [round(640 * ratio), round(480 * ratio)]
+            wait_for(lambda: state(browser, "size") == want, what=f"a canvas of {want} at a ratio of {ratio}")
+            wait_frames(browser, 3)
+            s = stats(browser)
+            assert s["same"] and [s["w"], s["h"]] == want, s
+        assert console_seen(browser) == []
+    finally:
+        browser.quit()

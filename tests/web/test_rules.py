@@ -50,3 +50,53 @@ def test_the_shipped_module_carries_no_test_hook(site, test_site, browser):
     assert "_cosmara_frame" in browser.execute_script("return Object.keys(Module)")
     assert browser.execute_script("return Object.keys(Module).filter(k => /digest/i.test(k))") == []
     assert browser.execute_script("return Object.keys(window.cosmara).filter(k => /digest/i.test(k))") == []
+
+
+# What the module says of a shown saver's input, one answer for each input in
+# turn: 1 once the input so far ends it.
+ENDINGS = """
+return arguments[0].map(inputs => {
+  Module._cosmara_saver_shown();
+  return inputs.map(input => Module['_cosmara_saver_' + input]());
+});
+"""
+
+
+def test_the_module_ends_the_saver_by_the_rule_book(site, browser, rules):
+    browser.get(site)
+    wait_for(lambda: browser.execute_script("return window.cosmara && window.cosmara.frames >= 1"),
+             what="the first frame")
+    moves = rules["MovesThatEnd"]
+    cases = [
+        (["key"], [1]),
+        (["button"], [1]),
+        (["touch"], [1]),
+        (["wheel"] * 30, [0] * 30),
+        (["move"] * moves, [0] * (moves - 1) + [1]),
+        # A saver shown anew counts its moves from nothing.
+        (["move"] * (moves - 1), [0] * (moves - 1)),
+        (["wheel", "move", "key", "move"], [0, 0, 1, 1]),
+    ]
+    got = browser.execute_script(ENDINGS, [inputs for inputs, _ in cases])
+    assert got == [answers for _, answers in cases]
+
+
+# The module's pacing on a clock of the test's own: for each tick's time in
+# milliseconds, whether it draws and how long until the next frame is due.
+PACING = """
+Module._cosmara_pace_anew();
+return arguments[0].map(now => [Module._cosmara_frame_due(now), Module._cosmara_ms_to_next_frame(now)]);
+"""
+
+
+def test_the_module_paces_the_frames_by_the_rule_book(site, browser, rules):
+    browser.get(site)
+    wait_for(lambda: browser.execute_script("return window.cosmara && window.cosmara.frames >= 1"),
+             what="the first frame")
+    period = rules["FramePeriodMilliseconds"]
+    ticks = [1000, 1000 + period - 1, 1000 + period, 1000 + 2 * period + 5,
+             # Late by several periods: the next is due at once, and only it.
+             1000 + 6 * period, 1000 + 6 * period + 1, 1000 + 6 * period + 2]
+    # One script: the page's own ticks cannot come between.
+    got = browser.execute_script(PACING, ticks)
+    assert got == [[1, period], [0, 1], [1, period], [1, period - 5], [1, 0], [1, period - 1], [0, period - 2]]
