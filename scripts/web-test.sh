@@ -9,6 +9,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+source "$root/scripts/display-env.sh"
 report=${1:-$root/build/test-results/web.xml}
 mkdir -p "$(dirname "$report")"
 
@@ -42,7 +43,7 @@ fi
 export COSMARA_LIGHTHOUSE=$audit COSMARA_LIGHTHOUSE_REQUIRED=1
 rm -f "$audit/scores.txt"
 
-timeout 1200 /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs tests/web --junitxml="$report" \
+timeout "$(cosmara_seconds 1200)" /usr/bin/python3 -m pytest -p no:cacheprovider -q -rs tests/web --junitxml="$report" \
   -o junit_suite_name=web
 status=$?
 [ ! -f "$audit/scores.txt" ] || cat "$audit/scores.txt"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/Rect.h"
+#include "framework/graphics/Rect.h"
 #include "wayland/Owned.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "graphics/PixelView.h"
+#include "framework/graphics/PixelView.h"
 #include "wayland/Owned.h"
 
 // Whether a buffer of width x height pixels can be shared at all: wl_shm

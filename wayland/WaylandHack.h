@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/Rect.h"
+#include "framework/graphics/Rect.h"
 #include "hack/DriverOptions.h"
 #include "hack/Hack.h"
 

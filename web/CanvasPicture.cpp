@@ -4,7 +4,7 @@
 
 namespace {
 // An opaque pixel: a canvas shows what lies under a transparent one.
-constexpr uint32_t kOpaque = 0xFF000000;
+constexpr uint32_t Opaque = 0xFF000000;
 } // namespace
 
 TCanvasPicture::TCanvasPicture(const TSettings& settings) : FField(settings, 0, 0)
@@ -26,7 +26,7 @@ bool TCanvasPicture::Resize(int width, int height)
         FField.Resize(0, 0);
         return false;
     }
-    Surface = TPixelView{Memory.get(), width, height, width, kOpaque, TChannelOrder::RedFirst};
+    Surface = TPixelView{Memory.get(), width, height, width, Opaque, TChannelOrder::RedFirst};
     FField.Resize(width, height);
     return true;
 }
