@@ -19,7 +19,7 @@ import pytest
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "wayland"))
-from compositors import AS_NOBODY, ROOT, TIMEOUT, GnomeShell, Phoc, Shot, Sway, binary, wait_for  # noqa: E402,F401
+from compositors import AS_NOBODY, ROOT, TIMEOUT, GnomeShell, Phoc, Shot, Sway, binary, end_group, wait_for  # noqa: E402,F401
 
 APPLICATION = "cosmara-settings"
 PHONE = (360, 720)
@@ -150,13 +150,7 @@ class Window:
 
     def close(self):
         for process in (self.driver, self.process):
-            if process.poll() is None:
-                os.killpg(process.pid, signal.SIGTERM)
-                try:
-                    process.wait(timeout=TIMEOUT)
-                except subprocess.TimeoutExpired:
-                    os.killpg(process.pid, signal.SIGKILL)
-                    process.wait()
+            end_group(process)
 
 
 @pytest.fixture
@@ -243,13 +237,7 @@ class UserManager:
                               capture_output=True, text=True, timeout=TIMEOUT)
 
     def stop(self):
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(timeout=TIMEOUT)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait()
+        end_group(self.process)
         for hierarchy in self.CGROUPS:
             top = Path("/sys/fs/cgroup") / hierarchy / self.cgroup
             for folder in sorted((p for p in top.rglob("*") if p.is_dir()), key=lambda p: -len(p.parts)):

@@ -154,6 +154,18 @@ class Motions:
         self.process.wait(timeout=TIMEOUT)
 
 
+def end_group(process):
+    """Ends a process started in a group of its own, with everything it started: SIGTERM,
+    and SIGKILL when it has not gone within the waiting limit."""
+    if process.poll() is None:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+
+
 class Compositor:
     """A desktop of its own: subclasses say how it starts, what it shows and what it hears."""
     name = ""
@@ -275,13 +287,7 @@ class Compositor:
 
     def stop(self):
         for process in self.helpers + ([self.process] if self.process else []):
-            if process.poll() is None:
-                os.killpg(process.pid, signal.SIGTERM)
-                try:
-                    process.wait(timeout=TIMEOUT)
-                except subprocess.TimeoutExpired:
-                    os.killpg(process.pid, signal.SIGKILL)
-                    process.wait()
+            end_group(process)
         self.log.close()
         shutil.rmtree(self.runtime, ignore_errors=True)
 
