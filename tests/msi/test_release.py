@@ -6,10 +6,13 @@ that is no folder, or a folder that cannot be written to, is refused before anyt
 built, and left as it was; so are options it does not know, while --help and --version
 answer without building."""
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import zipfile
+from pathlib import Path
 
 import pytest
 
@@ -185,23 +188,36 @@ def test_double_dash_ends_the_options(clone, tmp_path, unsigned_env):
     assert [p.name for p in folder.iterdir()] == ["thesis.odt"]
 
 
-# On a read-only file system even root cannot write: a read-only bind mount of the
-# test's folder, in a mount namespace of the command's own, so that it goes with it.
-READ_ONLY = 'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" && shift && exec bash "$@"'
+@pytest.fixture
+def as_nobody(clone):
+    """A copy of the clone's release.sh that the user nobody can read, in a folder that
+    user can reach (pytest's own are root's alone), and a command line that runs it as
+    nobody."""
+    folder = Path(tempfile.mkdtemp(prefix="cosmara-release-"))
+    os.chmod(folder, 0o755)
+    script = folder / "release.sh"
+    shutil.copy(clone / "scripts/release.sh", script)
+    os.chmod(script, 0o644)
+    yield folder, ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "bash", str(script)]
+    for inside in folder.rglob("*"):
+        os.chmod(inside, 0o755 if inside.is_dir() else 0o644)
+    shutil.rmtree(folder)
 
 
-@pytest.mark.skipif(os.geteuid() != 0, reason="a read-only mount needs root")
+# A folder its user cannot write to, as a read-only file system is even for root: the
+# script asks the system (access), which answers both alike.
+@pytest.mark.skipif(os.geteuid() != 0, reason="running as another user needs root")
 @pytest.mark.parametrize("name, said", [("release", "{folder} cannot be written to"),
                                         ("release/new/folder", "{folder}/new/folder cannot be made: "
                                                                "{folder} cannot be written to")],
                          ids=["the-folder", "a-folder-to-make-in-it"])
-def test_a_folder_that_cannot_be_written_to_is_refused_before_building(clone, tmp_path, unsigned_env, name,
-                                                                         said):
-    folder = tmp_path / "release"
+def test_a_folder_that_cannot_be_written_to_is_refused_before_building(as_nobody, unsigned_env, name, said):
+    place, command = as_nobody
+    folder = place / "release"
     folder.mkdir()
     (folder / "SHA256SUMS").write_text("an earlier release")
-    refused = run(["unshare", "--mount", "--propagation", "private", "sh", "-c", READ_ONLY, "sh", str(folder),
-                   str(clone / "scripts/release.sh"), name], tmp_path, unsigned_env, timeout=120)
+    os.chmod(folder, 0o555)
+    refused = run(command + [name], place, unsigned_env, timeout=120)
     assert refused.returncode == 2, refused.stderr[-2000:]
     line = one_line_before_building(refused)
     assert line.startswith("release.sh: " + said.format(folder=folder)), line
