@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 namespace {
-// Digits only, with an optional minus sign; hex after "0x" when allowed.
+// Digits only, with an optional minus sign; hex after "0x" when allowed. A
+// number too long for a long long is still a number: it is held at the
+// nearest end, which every option's range refuses in its own words.
 bool ParseInteger(const std::string& text, bool allowHex, long long& value)
 {
     if (text.empty()) return false;
@@ -26,7 +28,7 @@ bool ParseInteger(const std::string& text, bool allowHex, long long& value)
     errno = 0;
     char* end = nullptr;
     value = std::strtoll(text.c_str(), &end, base);
-    return errno == 0 && end && *end == '\0';
+    return (errno == 0 || errno == ERANGE) && end && *end == '\0';
 }
 } // namespace
 

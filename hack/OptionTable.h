@@ -68,13 +68,12 @@ long long OptionValue(const TOptionInfo& entry, const std::string& text);
 // The usage line of one entry.
 std::string UsageLine(const TOptionInfo& entry);
 
+// The command line over `values`, which already hold what it does not say
+// (the defaults, or a settings file's values over them).
 template <class TValues>
-TValues ParseWithTable(const std::vector<TOptionEntry<TValues>>& table, const std::vector<std::string>& args)
+TValues ParseOverValues(const std::vector<TOptionEntry<TValues>>& table, const std::vector<std::string>& args,
+                        TValues values)
 {
-    TValues values;
-    for (const auto& entry : table)
-        if (entry.Default >= 0) entry.Set(values, entry.Default);
-
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const TOptionWord word = SplitOptionWord(arg);
@@ -101,6 +100,15 @@ TValues ParseWithTable(const std::vector<TOptionEntry<TValues>>& table, const st
         found->Set(values, value);
     }
     return values;
+}
+
+template <class TValues>
+TValues ParseWithTable(const std::vector<TOptionEntry<TValues>>& table, const std::vector<std::string>& args)
+{
+    TValues values;
+    for (const auto& entry : table)
+        if (entry.Default >= 0) entry.Set(values, entry.Default);
+    return ParseOverValues(table, args, values);
 }
 
 template <class TValues>

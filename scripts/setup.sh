@@ -23,8 +23,10 @@ need=(cmake g++ make ninja-build pkg-config python3
       sway swayidle grim wtype
       kwin-wayland gnome-shell mutter phoc cage weston dbus dbus-user-session
       python3-gi gir1.2-glib-2.0 python3-pil
+      # systemd-analyze: the Wayland tests verify the shipped user unit with it
+      systemd
       # cosmara-settings: its build, its translations, its tests' accessibility bus and user manager
-      libgtk-4-dev libadwaita-1-dev gettext python3-pyatspi at-spi2-core systemd)
+      libgtk-4-dev libadwaita-1-dev gettext python3-pyatspi at-spi2-core)
 
 missing=()
 for p in "${need[@]}"; do

@@ -32,7 +32,7 @@ echo "Wayland desktops: $((SECONDS - started)) s"
 started=$SECONDS
 COSMARA_WAYLAND_BIN="$COSMARA_ROOT/build/native/wayland/cosmara-wayland" timeout 900 /usr/bin/python3 -m pytest \
   -p no:cacheprovider -q -rs tests/wayland \
-  -k "(test_wayland and (covers or added or input or signal or option or idle or too_large)) or (test_desktops and (kwin or gnome or cage) and (covered or test_idle))" \
+  -k "(test_wayland and (covers or added or input or signal or option or idle or too_large or scale_changed or first_full_screen or no_size)) or test_idle.py or (test_desktops and (kwin or gnome or cage) and (covered or test_idle))" \
   --junitxml="${report%.xml}-sanitized.xml" -o junit_suite_name=wayland-sanitized || code=1
 echo "Wayland, sanitized build: $((SECONDS - started)) s"
 exit "$code"

@@ -21,54 +21,69 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "hack/Clock.h"
+#include "hack/Pacing.h"
 #include "hack/ProgramEnd.h"
 #include "hack/SignalPipe.h"
 #include "wayland/Idle.h"
 #include "wayland/Input.h"
+#include "wayland/Program.h"
 #include "wayland/Registry.h"
 #include "wayland/SessionBus.h"
 #include "wayland/View.h"
 
 namespace {
-constexpr char kProgram[] = "cosmara-wayland";
-
-int Fail(const std::string& reason) { return FailureLine(kProgram, reason); }
+int Fail(const std::string& reason) { return FailureLine(ProgramName, reason); }
 
 struct TDisconnect {
     void operator()(wl_display* display) const { wl_display_disconnect(display); }
 };
 
-class TClient : public TRegistryWatcher, public TIdleListener {
+// The compositor's and the bus's events only record what they said; the
+// loop acts on it once a pass, and a failure there is thrown to the one
+// catch that ends the program with its line (hack/ProgramEnd.h).
+class TClient : public TSeatWatcher, public TIdleListener {
 public:
-    TClient(const TDriverOptions& options, int idleSeconds, const TMakeWaylandHack& make)
-        : Options(options), IdleSeconds(idleSeconds), Make(make)
+    TClient(const TDriverOptions& options, int idleSeconds, const TMakeWaylandHack& make, TSettingsFeed* feed)
+        : Options(options), IdleSeconds(idleSeconds), Make(make), Feed(feed)
     {
     }
     int Run();
 
 private:
-    void OutputReady(TOutput& output) override;
-    void OutputGone(TOutput& output) override;
     void SeatAdded(wl_seat* seat) override { Input.Listen(seat); }
-    void Idled() override;
+    void Idled() override { IdleCame = true; }
 
-    TSessionBus& SessionBus();
+    // Outputs that came, changed or went since the last pass.
+    void FollowOutputs();
+
     void Show();
     void Hide();
     // Waits for the compositor's events, the stop signal, or the next frame.
     bool Wait(int64_t now);
+    // Waits, as the loop does, until `done` says so; a stop signal or a
+    // failure ends the wait, and the result is then Run's exit code.
+    int WaitUntil(const std::function<bool()>& done);
+    // The compositor has answered every request made so far.
+    int Roundtrip();
+    // Made once the desktop can tell idle: at once, or once a seat comes.
+    int StartIdle();
+    // The settings file changed: a new idle delay counts from now.
+    void SettingsChanged();
     int Broken();
 
     TDriverOptions Options;
     int IdleSeconds;
     TMakeWaylandHack Make;
+    TSettingsFeed* Feed;
     bool Showing = false;
-    std::string Failure;
+    bool IdleCame = false;
     // Destroyed in the reverse order: the surfaces, then the seat's devices,
     // then the globals, then the connection.
     std::unique_ptr<wl_display, TDisconnect> Display;
@@ -79,52 +94,49 @@ private:
     std::unique_ptr<TIdleWatch> Idle;
 };
 
-// Made only when needed: most desktops say all on Wayland.
-TSessionBus& TClient::SessionBus()
+void TClient::FollowOutputs()
 {
-    if (!Bus) Bus = std::make_unique<TSessionBus>();
-    return *Bus;
-}
-
-// From the compositor's or the bus's events: a failure is kept for the loop.
-void TClient::Idled()
-{
-    if (Showing) return;
-    try {
-        Show();
-    } catch (const std::exception& e) {
-        if (Failure.empty()) Failure = e.what();
-    }
-}
-
-void TClient::OutputReady(TOutput& output)
-{
-    if (!Showing || Options.Target == TTarget::OwnWindow) return;
-    for (auto& view : Views) view->OutputsChanged();
-    if (std::none_of(Views.begin(), Views.end(), [&](const auto& v) { return v->Output() == &output; }))
-        Views.push_back(std::make_unique<TView>(*Registry, &output, Make, Options));
-}
-
-void TClient::OutputGone(TOutput& output)
-{
-    Views.erase(std::remove_if(Views.begin(), Views.end(), [&](const auto& v) { return v->Output() == &output; }),
+    // A surface goes before its output is released.
+    bool changed = false;
+    for (auto& output : Registry->Outputs) changed = output->TakeDescribed() || output->Gone() || changed;
+    // A surface on an output of no size goes too: sway, given one, stops
+    // showing what the other outputs' surfaces commit.
+    Views.erase(std::remove_if(Views.begin(), Views.end(),
+                               [](const auto& v) {
+                                   const TOutput* o = v->Output();
+                                   return v->Gone() || (o && (o->Gone() || (o->Settled() && !o->Sized())));
+                               }),
                 Views.end());
+    Registry->DropGoneOutputs();
+    if (!changed || !Showing || Options.Target == TTarget::OwnWindow) return;
     for (auto& view : Views) view->OutputsChanged();
+    for (auto& output : Registry->Outputs)
+        if (output->Settled() && output->Sized() &&
+            std::none_of(Views.begin(), Views.end(), [&](const auto& v) { return v->Output() == output.get(); }))
+            Views.push_back(std::make_unique<TView>(*Registry, output.get(), Make, Options));
 }
 
 void TClient::Show()
 {
     Showing = true;
+    if (Feed) Feed->Showing();
     Input.Restart();
     if (Options.Target == TTarget::OwnWindow) {
         Views.push_back(std::make_unique<TView>(*Registry, nullptr, Make, Options));
         return;
     }
     for (auto& output : Registry->Outputs)
-        if (output->Ready()) Views.push_back(std::make_unique<TView>(*Registry, output.get(), Make, Options));
+        if (output->Sized()) Views.push_back(std::make_unique<TView>(*Registry, output.get(), Make, Options));
     // Without the layer shell the saver's windows are full-screen windows,
     // which GNOME's Overview would show as small pictures under its panels.
-    if (!Registry->LayerShell && Options.Target != TTarget::OwnWindow) SessionBus().LeaveOverview();
+    // The bus is held only for GNOME's idle monitor; elsewhere it is opened
+    // for the call alone, so that losing it changes nothing.
+    if (!Registry->LayerShell && Options.Target != TTarget::OwnWindow) {
+        if (Bus)
+            Bus->LeaveOverview();
+        else
+            TSessionBus().LeaveOverview();
+    }
 }
 
 void TClient::Hide()
@@ -157,28 +169,83 @@ bool TClient::Wait(int64_t now)
     int timeout = -1;
     for (auto& view : Views)
         if (view->Waiting()) {
-            const int wait = int(std::max<int64_t>(0, (view->Due() - now + 999) / 1000));
+            const int wait = PollTimeoutMs(view->Due(), now);
             timeout = timeout < 0 ? wait : std::min(timeout, wait);
         }
-    // The session bus, where it is used, may want a wake-up of its own.
+    // The session bus, where it is held, may want a wake-up of its own.
     const int busFd = Bus ? Bus->Fd() : -1;
     if (busFd >= 0 && Bus->WakeAt() != UINT64_MAX) {
-        const int wait = int(std::max<int64_t>(0, (int64_t(Bus->WakeAt()) - now + 999) / 1000));
+        const int wait = PollTimeoutMs(int64_t(Bus->WakeAt()), now);
         timeout = timeout < 0 ? wait : std::min(timeout, wait);
     }
-    pollfd waits[3] = {{wl_display_get_fd(display), events, 0},
+    // A negative descriptor is left out by poll.
+    pollfd waits[4] = {{wl_display_get_fd(display), events, 0},
                        {StopSignalFd(), POLLIN, 0},
-                       {busFd, busFd >= 0 ? Bus->Events() : short(0), 0}};
-    if (poll(waits, busFd >= 0 ? 3 : 2, timeout) > 0 && (waits[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+                       {busFd, busFd >= 0 ? Bus->Events() : short(0), 0},
+                       {Feed ? Feed->Fd() : -1, POLLIN, 0}};
+    if (poll(waits, 4, timeout) > 0 && (waits[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display) < 0) return false;
     } else {
         wl_display_cancel_read(display);
     }
-    if (busFd >= 0 && !Bus->Process()) {
-        Failure = "the connection to the session bus broke";
-        return true;
-    }
+    if (waits[3].revents & POLLIN) SettingsChanged();
+    if (busFd >= 0 && !Bus->Process()) throw std::runtime_error("the connection to the session bus broke");
     return wl_display_dispatch_pending(display) >= 0;
+}
+
+int TClient::WaitUntil(const std::function<bool()>& done)
+{
+    while (!done()) {
+        if (StopRequested()) return 0;
+        if (!Wait(NowMicroseconds())) return Broken();
+    }
+    return -1;
+}
+
+int TClient::Roundtrip()
+{
+    bool answered = false;
+    static constexpr wl_callback_listener Answered = {
+        .done =
+            [](void* data, wl_callback* callback, uint32_t) {
+                *static_cast<bool*>(data) = true;
+                wl_callback_destroy(callback);
+            },
+    };
+    wl_callback* sync = wl_display_sync(Display.get());
+    wl_callback_add_listener(sync, &Answered, &answered);
+    const int code = WaitUntil([&] { return answered; });
+    // Stopped before the answer: the callback must not write to `answered`.
+    if (!answered) wl_callback_destroy(sync);
+    return code;
+}
+
+int TClient::StartIdle()
+{
+    // The compositor's own protocol needs a seat; where there is none yet
+    // (phoc before its first input device) the loop makes the watch once
+    // one comes.
+    if (OffersWaylandIdle(*Registry)) {
+        Idle = WatchWaylandIdle(*Registry, IdleSeconds, *this);
+        return -1;
+    }
+    Bus = std::make_unique<TSessionBus>();
+    Idle = WatchMutterIdle(*Bus, IdleSeconds, *this);
+    if (const int code = WaitUntil([&] { return !Idle->Asking(); }); code >= 0) return code;
+    if (Idle->Refused())
+        return Fail("the desktop does not say when the user is idle (it offers neither ext_idle_notifier_v1 "
+                    "nor org_kde_kwin_idle, and no GNOME idle monitor answers on the session bus)");
+    return -1;
+}
+
+void TClient::SettingsChanged()
+{
+    const int seconds = Feed->Changed();
+    if (IdleSeconds == 0 || seconds == IdleSeconds) return;
+    IdleSeconds = seconds;
+    Idle.reset();
+    // The compositor's protocol: the loop makes the new watch.
+    if (Bus) Idle = WatchMutterIdle(*Bus, IdleSeconds, *this);
 }
 
 int TClient::Run()
@@ -191,8 +258,10 @@ int TClient::Run()
                     "\"");
     }
     Registry = std::make_unique<TRegistry>(Display.get(), shell && std::strcmp(shell, "xdg") == 0, *this);
-    // The globals, then what each output says of itself.
-    if (wl_display_roundtrip(Display.get()) < 0 || wl_display_roundtrip(Display.get()) < 0) return Broken();
+    // The globals, then what each output says of itself; a compositor that
+    // does not answer is waited for as the loop waits, with the stop signal.
+    for (int round = 0; round < 2; ++round)
+        if (const int code = Roundtrip(); code >= 0) return code;
     if (!Registry->Compositor) return Fail("the compositor offers no wl_compositor of version 4");
     if (!Registry->Shm) return Fail("the compositor offers no wl_shm");
     if (!Registry->LayerShell && !Registry->WmBase)
@@ -200,22 +269,23 @@ int TClient::Run()
     if (Options.Target == TTarget::OwnWindow && !Registry->WmBase) return Fail("the compositor offers no xdg_wm_base");
 
     if (IdleSeconds > 0) {
-        Idle = WatchIdle(*Registry, SessionBus(), IdleSeconds, *this);
-        if (!Idle)
-            return Fail("the desktop does not say when the user is idle (it offers neither ext_idle_notifier_v1 "
-                        "nor org_kde_kwin_idle, and no GNOME idle monitor answers on the session bus)");
+        if (const int code = StartIdle(); code >= 0) return code;
     } else {
         Show();
     }
     while (!StopRequested()) {
+        if (IdleCame) {
+            IdleCame = false;
+            if (!Showing && !(Idle && Idle->Inhibited())) Show();
+        }
+        FollowOutputs();
+        for (auto& view : Views) view->Follow();
         const int64_t now = NowMicroseconds();
-        if (!Failure.empty()) return Fail(Failure);
-        for (auto& view : Views)
-            if (!view->Failure().empty()) return Fail(view->Failure());
-        Views.erase(std::remove_if(Views.begin(), Views.end(), [](const auto& v) { return v->Gone(); }), Views.end());
+        if (IdleSeconds > 0 && !Idle) Idle = WatchWaylandIdle(*Registry, IdleSeconds, *this);
+        if (Idle && Idle->Refused()) return Fail("GNOME's idle monitor refused a new idle watch");
         if (Showing &&
             (Input.Ended() || std::any_of(Views.begin(), Views.end(), [](const auto& v) { return v->CloseAsked(); }))) {
-            if (!Idle) return 0;
+            if (IdleSeconds == 0) return 0;
             Hide();
         }
         for (auto& view : Views)
@@ -226,7 +296,7 @@ int TClient::Run()
 }
 } // namespace
 
-int WaylandMain(const TDriverOptions& options, int idleSeconds, const TMakeWaylandHack& make)
+int WaylandMain(const TDriverOptions& options, int idleSeconds, const TMakeWaylandHack& make, TSettingsFeed* feed)
 {
-    return RunWatchingStopSignals(kProgram, [&] { return TClient(options, idleSeconds, make).Run(); });
+    return RunWatchingStopSignals(ProgramName, [&] { return TClient(options, idleSeconds, make, feed).Run(); });
 }

@@ -47,30 +47,40 @@ private:
 };
 
 // GNOME: mutter's watch on the session bus. It does not know the session's
-// inhibitors, so they are asked each time it fires.
+// inhibitors: the driver asks for them each time it fires (Inhibited).
 class TMutterIdleWatch : public TIdleWatch {
 public:
-    explicit TMutterIdleWatch(TSessionBus& bus) : Bus(bus) {}
-    bool Start(uint32_t milliseconds, TIdleListener& listener)
+    TMutterIdleWatch(TSessionBus& bus, uint32_t milliseconds, TIdleListener& listener) : Bus(bus)
     {
-        return Bus.WatchMutterIdle(milliseconds, [&bus = Bus, &listener] {
-            if (!bus.IdleInhibited()) listener.Idled();
-        });
+        Bus.WatchMutterIdle(milliseconds, [&listener] { listener.Idled(); });
     }
+    ~TMutterIdleWatch() override { Bus.ForgetMutterIdle(); }
+    bool Asking() const override { return Bus.MutterAnswer() == TSessionBus::TAnswer::Waiting; }
+    bool Refused() const override { return Bus.MutterAnswer() == TSessionBus::TAnswer::Refused; }
+    bool Inhibited() const override { return Bus.IdleInhibited(); }
 
 private:
     TSessionBus& Bus;
 };
+
+uint32_t Milliseconds(int seconds) { return uint32_t(seconds) * 1000u; }
 } // namespace
 
-std::unique_ptr<TIdleWatch> WatchIdle(const TRegistry& registry, TSessionBus& bus, int seconds, TIdleListener& listener)
+bool OffersWaylandIdle(const TRegistry& registry) { return registry.IdleNotifier || registry.KdeIdle; }
+
+std::unique_ptr<TIdleWatch> WatchWaylandIdle(const TRegistry& registry, int seconds, TIdleListener& listener)
 {
-    const uint32_t milliseconds = uint32_t(seconds) * 1000u;
-    if (registry.IdleNotifier && registry.Seat)
-        return std::make_unique<TExtIdleWatch>(registry.IdleNotifier, registry.Seat, milliseconds, listener);
-    if (registry.KdeIdle && registry.Seat)
-        return std::make_unique<TKdeIdleWatch>(registry.KdeIdle, registry.Seat, milliseconds, listener);
-    auto mutter = std::make_unique<TMutterIdleWatch>(bus);
-    if (mutter->Start(milliseconds, listener)) return mutter;
+    if (!registry.Seat) return nullptr;
+    if (registry.IdleNotifier)
+        return std::make_unique<TExtIdleWatch>(registry.IdleNotifier.get(), registry.Seat.get(), Milliseconds(seconds),
+                                               listener);
+    if (registry.KdeIdle)
+        return std::make_unique<TKdeIdleWatch>(registry.KdeIdle.get(), registry.Seat.get(), Milliseconds(seconds),
+                                               listener);
     return nullptr;
+}
+
+std::unique_ptr<TIdleWatch> WatchMutterIdle(TSessionBus& bus, int seconds, TIdleListener& listener)
+{
+    return std::make_unique<TMutterIdleWatch>(bus, Milliseconds(seconds), listener);
 }

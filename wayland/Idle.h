@@ -15,16 +15,30 @@ class TIdleListener {
 public:
     virtual ~TIdleListener() = default;
     // The user has been idle for the time asked; called from the
-    // compositor's or the bus's events, so it must not throw.
+    // compositor's or the bus's events, it records that for the loop.
     virtual void Idled() = 0;
 };
 
 class TIdleWatch {
 public:
     virtual ~TIdleWatch() = default;
+    // The desktop has not said yet whether it keeps the watch (mutter's
+    // answer on the bus is still to come).
+    virtual bool Asking() const { return false; }
+    // The desktop said it does not.
+    virtual bool Refused() const { return false; }
+    // Whether the idle just told is held back by an inhibitor the watch
+    // itself does not know of (GNOME's session inhibitors, asked on the bus
+    // outside its events); the Wayland protocols honour them themselves.
+    virtual bool Inhibited() const { return false; }
 };
 
-// The watch of `seconds` the desktop offers first; null when it offers none.
-// `bus` is asked only when no Wayland protocol is offered.
-std::unique_ptr<TIdleWatch> WatchIdle(const TRegistry& registry, TSessionBus& bus, int seconds,
-                                      TIdleListener& listener);
+// Whether the compositor offers an idle protocol of its own; it needs a
+// seat as well, which phoc offers only once an input device exists.
+bool OffersWaylandIdle(const TRegistry& registry);
+// The watch of `seconds` on the compositor's protocol; null until it has a
+// seat, or where it offers none.
+std::unique_ptr<TIdleWatch> WatchWaylandIdle(const TRegistry& registry, int seconds, TIdleListener& listener);
+// The watch of `seconds` by GNOME's idle monitor on `bus`, for a compositor
+// with no protocol of its own; its answer comes later (Asking).
+std::unique_ptr<TIdleWatch> WatchMutterIdle(TSessionBus& bus, int seconds, TIdleListener& listener);

@@ -2,97 +2,110 @@
 
 #include <algorithm>
 
-TOutput::TOutput(wl_output* output, uint32_t name, TOutputWatcher& watcher)
-    : FOutput(output), FName(name), Watcher(watcher)
+namespace {
+TOutput& Of(void* data) { return *static_cast<TOutput*>(data); }
+
+void OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
+                int32_t transform)
 {
-    wl_output_add_listener(FOutput, &Listener, this);
+    Of(data).Placed(x, y, transform);
 }
 
-TOutput::~TOutput()
+void OnMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
 {
-    if (FXdgOutput) zxdg_output_v1_destroy(FXdgOutput);
-    if (wl_output_get_version(FOutput) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-        wl_output_release(FOutput);
-    else
-        wl_output_destroy(FOutput);
+    if (flags & WL_OUTPUT_MODE_CURRENT) Of(data).Moded(width, height);
+}
+
+const wl_output_listener Listener = {
+    .geometry = OnGeometry,
+    .mode = OnMode,
+    .done = [](void* data, wl_output*) { Of(data).Done(false); },
+    .scale = [](void* data, wl_output*, int32_t factor) { Of(data).Scaled(factor); },
+    .name = [](void*, wl_output*, const char*) {},
+    .description = [](void*, wl_output*, const char*) {},
+};
+
+const zxdg_output_v1_listener XdgListener = {
+    .logical_position = [](void* data, zxdg_output_v1*, int32_t x, int32_t y) { Of(data).LogicalPlaced(x, y); },
+    .logical_size = [](void* data, zxdg_output_v1*, int32_t width,
+                       int32_t height) { Of(data).LogicalSized(width, height); },
+    .done = [](void* data, zxdg_output_v1*) { Of(data).Done(true); },
+    .name = [](void*, zxdg_output_v1*, const char*) {},
+    .description = [](void*, zxdg_output_v1*, const char*) {},
+};
+} // namespace
+
+TOutput::TOutput(wl_output* output, uint32_t name) : FName(name)
+{
+    FOutput.reset(output);
+    wl_output_add_listener(FOutput.get(), &Listener, this);
 }
 
 void TOutput::Describe(zxdg_output_manager_v1* manager)
 {
     if (FXdgOutput || !manager) return;
-    FXdgOutput = zxdg_output_manager_v1_get_xdg_output(manager, FOutput);
-    zxdg_output_v1_add_listener(FXdgOutput, &XdgListener, this);
+    FXdgOutput.reset(zxdg_output_manager_v1_get_xdg_output(manager, FOutput.get()));
+    zxdg_output_v1_add_listener(FXdgOutput.get(), &XdgListener, this);
+}
+
+bool TOutput::TakeDescribed()
+{
+    const bool described = Described;
+    Described = false;
+    return described;
 }
 
 TRect TOutput::Logical() const
 {
     if (FLogical.Width() > 0 && FLogical.Height() > 0) return FLogical;
-    // Without xdg-output: the mode at the output's integer scale, which is
-    // what a compositor without fractional scales lays out.
-    return Rect(GeometryX, GeometryY, GeometryX + FModeWidth / FScale, GeometryY + FModeHeight / FScale);
+    // Without xdg-output: the mode, turned as the output is, at its integer
+    // scale, which is what a compositor without fractional scales lays out.
+    const bool turned = Transform % 2 == 1;
+    const int width = (turned ? FModeHeight : FModeWidth) / FScale;
+    const int height = (turned ? FModeWidth : FModeHeight) / FScale;
+    return Rect(GeometryX, GeometryY, GeometryX + width, GeometryY + height);
 }
 
-void TOutput::OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-                         const char*, int32_t)
+void TOutput::Placed(int x, int y, int transform)
 {
-    TOutput& o = *static_cast<TOutput*>(data);
-    o.GeometryX = x;
-    o.GeometryY = y;
+    GeometryX = x;
+    GeometryY = y;
+    Transform = transform;
+    Describing = true;
 }
 
-void TOutput::OnMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
+void TOutput::Moded(int width, int height)
 {
-    if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
-    TOutput& o = *static_cast<TOutput*>(data);
-    o.FModeWidth = width;
-    o.FModeHeight = height;
+    FModeWidth = width;
+    FModeHeight = height;
+    Describing = true;
 }
 
-void TOutput::OnScale(void* data, wl_output*, int32_t factor)
+void TOutput::Scaled(int factor)
 {
-    static_cast<TOutput*>(data)->FScale = std::max(factor, 1);
+    FScale = std::max(factor, 1);
+    Describing = true;
 }
 
-void TOutput::OnDone(void* data, wl_output*)
+void TOutput::LogicalPlaced(int x, int y)
 {
-    TOutput& o = *static_cast<TOutput*>(data);
-    o.FReady = true;
-    o.Watcher.OutputReady(o);
+    FLogical = Rect(x, y, x + FLogical.Width(), y + FLogical.Height());
+    Describing = true;
 }
 
-const wl_output_listener TOutput::Listener = {
-    .geometry = OnGeometry,
-    .mode = OnMode,
-    .done = OnDone,
-    .scale = OnScale,
-    .name = [](void*, wl_output*, const char*) {},
-    .description = [](void*, wl_output*, const char*) {},
-};
-
-void TOutput::OnLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y)
+void TOutput::LogicalSized(int width, int height)
 {
-    TOutput& o = *static_cast<TOutput*>(data);
-    o.FLogical = Rect(x, y, x + o.FLogical.Width(), y + o.FLogical.Height());
+    FLogical.Right = FLogical.Left + width;
+    FLogical.Bottom = FLogical.Top + height;
+    Describing = true;
 }
 
-void TOutput::OnLogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height)
+void TOutput::Done(bool fromXdg)
 {
-    TOutput& o = *static_cast<TOutput*>(data);
-    o.FLogical.Right = o.FLogical.Left + width;
-    o.FLogical.Bottom = o.FLogical.Top + height;
+    // From version 3 on wl_output's done ends each description, xdg-output's
+    // included; before, xdg-output's own done ends what it says after the first.
+    if (fromXdg && !FReady) return;
+    FReady = true;
+    Describing = false;
+    Described = true;
 }
-
-// From version 3 on wl_output's done ends each description; before, this.
-void TOutput::OnXdgDone(void* data, zxdg_output_v1*)
-{
-    TOutput& o = *static_cast<TOutput*>(data);
-    if (o.FReady) o.Watcher.OutputReady(o);
-}
-
-const zxdg_output_v1_listener TOutput::XdgListener = {
-    .logical_position = OnLogicalPosition,
-    .logical_size = OnLogicalSize,
-    .done = OnXdgDone,
-    .name = [](void*, zxdg_output_v1*, const char*) {},
-    .description = [](void*, zxdg_output_v1*, const char*) {},
-};

@@ -11,45 +11,50 @@
 #include "idle-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wayland/Output.h"
+#include "wayland/Owned.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
-// Told of the outputs and the seat as the registry announces them.
-class TRegistryWatcher : public TOutputWatcher {
+// Told of the seat as the registry announces it, so that its first events
+// are heard.
+class TSeatWatcher {
 public:
-    // The output's surface, if any, must go before the output does.
-    virtual void OutputGone(TOutput& output) = 0;
+    virtual ~TSeatWatcher() = default;
     virtual void SeatAdded(wl_seat* seat) = 0;
 };
 
 class TRegistry {
 public:
     // With `forceXdg` the layer shell is left alone even where offered.
-    TRegistry(wl_display* display, bool forceXdg, TRegistryWatcher& watcher);
-    ~TRegistry();
-    TRegistry(const TRegistry&) = delete;
-    TRegistry& operator=(const TRegistry&) = delete;
+    TRegistry(wl_display* display, bool forceXdg, TSeatWatcher& watcher);
 
-    // Null where the compositor does not offer it.
-    wl_compositor* Compositor = nullptr;
-    wl_shm* Shm = nullptr;
-    zwlr_layer_shell_v1* LayerShell = nullptr;
-    xdg_wm_base* WmBase = nullptr;
-    wp_viewporter* Viewporter = nullptr;
-    wp_fractional_scale_manager_v1* FractionalScales = nullptr;
-    zxdg_output_manager_v1* OutputManager = nullptr;
-    wl_seat* Seat = nullptr;
-    ext_idle_notifier_v1* IdleNotifier = nullptr;
-    org_kde_kwin_idle* KdeIdle = nullptr;
-    std::vector<std::unique_ptr<TOutput>> Outputs;
+    // Outputs whose global went, once nothing holds a surface on them.
+    void DropGoneOutputs();
 
 private:
-    static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
-    static void OnGlobalRemove(void* data, wl_registry* registry, uint32_t name);
-    static const wl_registry_listener Listener;
+    // Declared first: destroyed last, after every global bound from it.
+    TOwned<wl_registry> FRegistry{nullptr, wl_registry_destroy};
 
-    wl_registry* FRegistry;
+public:
+    // Null where the compositor does not offer it.
+    TOwned<wl_compositor> Compositor{nullptr, wl_compositor_destroy};
+    TOwned<wl_shm> Shm{nullptr, wl_shm_destroy};
+    TOwned<wp_viewporter> Viewporter{nullptr, wp_viewporter_destroy};
+    TOwned<wp_fractional_scale_manager_v1> FractionalScales{nullptr, wp_fractional_scale_manager_v1_destroy};
+    TOwned<xdg_wm_base> WmBase{nullptr, xdg_wm_base_destroy};
+    TOwned<zwlr_layer_shell_v1> LayerShell{nullptr, zwlr_layer_shell_v1_destroy};
+    TOwned<zxdg_output_manager_v1> OutputManager{nullptr, zxdg_output_manager_v1_destroy};
+    TOwned<wl_seat> Seat{nullptr, ReleaseSeat};
+    TOwned<ext_idle_notifier_v1> IdleNotifier{nullptr, ext_idle_notifier_v1_destroy};
+    TOwned<org_kde_kwin_idle> KdeIdle{nullptr, org_kde_kwin_idle_destroy};
+    std::vector<std::unique_ptr<TOutput>> Outputs;
+
+    // What its events tell, recorded.
+    void Offered(uint32_t name, const char* interface, uint32_t version);
+    void Removed(uint32_t name);
+
+private:
     bool ForceXdg;
-    TRegistryWatcher& Watcher;
+    TSeatWatcher& Watcher;
 };

@@ -23,9 +23,14 @@ public:
 
     // Asks mutter to call `idled` each time the user has been idle for
     // `milliseconds`, counted from the last real input (so at once when the
-    // user already has been); false when mutter does not answer. `idled`
-    // runs from Process and must not throw.
-    bool WatchMutterIdle(uint32_t milliseconds, std::function<void()> idled);
+    // user already has been), in place of any watch asked before. Its answer
+    // comes later, through Process, so that a slow mutter holds up nothing:
+    // MutterAnswer says it. `idled` runs from Process and must not throw.
+    void WatchMutterIdle(uint32_t milliseconds, std::function<void()> idled);
+    enum class TAnswer { Waiting, Watching, Refused };
+    TAnswer MutterAnswer() const { return Answer; }
+    // Mutter forgets the watch; `idled` is not called any more.
+    void ForgetMutterIdle();
     // Whether something holds GNOME's session inhibitor of idleness (a video
     // playing); false where no GNOME session manager answers.
     bool IdleInhibited();
@@ -41,9 +46,13 @@ public:
 
 private:
     static int OnWatchFired(sd_bus_message* message, void* data, sd_bus_error*);
+    static int OnWatchAdded(sd_bus_message* reply, void* data, sd_bus_error*);
 
     sd_bus* Bus = nullptr;
     sd_bus_slot* Match = nullptr;
+    // The AddIdleWatch call still unanswered, if any.
+    sd_bus_slot* Asking = nullptr;
+    TAnswer Answer = TAnswer::Refused;
     uint32_t IdleWatch = 0;
     std::function<void()> Idled;
 };

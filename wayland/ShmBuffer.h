@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graphics/PixelView.h"
+#include "wayland/Owned.h"
 
 // Whether a buffer of width x height pixels can be shared at all: wl_shm
 // takes a pool's size and a row's stride as 32-bit signed numbers. Raises
@@ -24,18 +25,17 @@ public:
     TShmBuffer& operator=(const TShmBuffer&) = delete;
 
     TPixelView Surface() const { return FSurface; }
-    wl_buffer* Buffer() const { return FBuffer; }
+    wl_buffer* Buffer() const { return FBuffer.get(); }
     bool Busy() const { return FBusy; }
     // Attached and committed: the compositor holds it until release.
     void Committed() { FBusy = true; }
+    // The compositor's release, recorded.
+    void Released() { FBusy = false; }
 
 private:
-    static void OnRelease(void* data, wl_buffer* buffer);
-    static const wl_buffer_listener Listener;
-
     TPixelView FSurface;
     size_t Bytes = 0;
     void* Memory = nullptr;
-    wl_buffer* FBuffer = nullptr;
+    TOwned<wl_buffer> FBuffer{nullptr, wl_buffer_destroy};
     bool FBusy = false;
 };

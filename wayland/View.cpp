@@ -1,7 +1,6 @@
 #include "wayland/View.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "hack/Clock.h"
 #include "hack/OwnWindow.h"
@@ -15,86 +14,158 @@ TRect Bounding(const TRect& a, const TRect& b)
     return Rect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
                 std::max(a.Bottom, b.Bottom));
 }
+
+TView& Of(void* data) { return *static_cast<TView*>(data); }
+
+void OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height)
+{
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    Of(data).Configured(int(width), int(height));
+}
+
+const zwlr_layer_surface_v1_listener LayerListener = {
+    .configure = OnLayerConfigure,
+    // The output went, or the compositor will not show the surface any more.
+    .closed = [](void* data, zwlr_layer_surface_v1*) { Of(data).Closed(); },
+};
+
+void OnXdgConfigure(void* data, xdg_surface* surface, uint32_t serial)
+{
+    xdg_surface_ack_configure(surface, serial);
+    Of(data).ToplevelConfigured();
+}
+
+const xdg_surface_listener XdgSurfaceListener = {
+    .configure = OnXdgConfigure,
+};
+
+const xdg_toplevel_listener ToplevelListener = {
+    .configure = [](void* data, xdg_toplevel*, int32_t width, int32_t height,
+                    wl_array*) { Of(data).ToplevelSized(width, height); },
+    .close = [](void* data, xdg_toplevel*) { Of(data).CloseRequested(); },
+    .configure_bounds = [](void*, xdg_toplevel*, int32_t, int32_t) {},
+    .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
+};
+
+const wl_surface_listener SurfaceListener = {
+    .enter = [](void* data, wl_surface*, wl_output* output) { Of(data).Entered(output); },
+    .leave = [](void*, wl_surface*, wl_output*) {},
+};
+
+const wp_fractional_scale_v1_listener FractionalListener = {
+    .preferred_scale = [](void* data, wp_fractional_scale_v1*, uint32_t scale) { Of(data).PreferredScale(scale); },
+};
+
+void OnFrameDone(void* data, wl_callback*, uint32_t) { Of(data).FrameShown(); }
+
+const wl_callback_listener FrameListener = {
+    .done = OnFrameDone,
+};
 } // namespace
 
 TView::TView(const TRegistry& registry, TOutput* output, const TMakeWaylandHack& make, const TDriverOptions& options)
     : Registry(registry), FOutput(output), Make(make), Options(options), Scale(output ? output->Scale() : 1)
 {
-    Surface = wl_compositor_create_surface(Registry.Compositor);
-    wl_surface_add_listener(Surface, &SurfaceListener, this);
+    Surface.reset(wl_compositor_create_surface(Registry.Compositor.get()));
+    wl_surface_add_listener(Surface.get(), &SurfaceListener, this);
     if (Registry.FractionalScales && Registry.Viewporter) {
-        Fractional = wp_fractional_scale_manager_v1_get_fractional_scale(Registry.FractionalScales, Surface);
-        wp_fractional_scale_v1_add_listener(Fractional, &FractionalListener, this);
-        Viewport = wp_viewporter_get_viewport(Registry.Viewporter, Surface);
+        Fractional.reset(
+            wp_fractional_scale_manager_v1_get_fractional_scale(Registry.FractionalScales.get(), Surface.get()));
+        wp_fractional_scale_v1_add_listener(Fractional.get(), &FractionalListener, this);
+        Viewport.reset(wp_viewporter_get_viewport(Registry.Viewporter.get(), Surface.get()));
     }
     if (Registry.LayerShell && output) {
-        Layer = zwlr_layer_shell_v1_get_layer_surface(Registry.LayerShell, Surface, output->Handle(),
-                                                      ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "cosmara");
-        zwlr_layer_surface_v1_add_listener(Layer, &LayerListener, this);
-        zwlr_layer_surface_v1_set_anchor(Layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+        Layer.reset(zwlr_layer_shell_v1_get_layer_surface(Registry.LayerShell.get(), Surface.get(), output->Handle(),
+                                                          ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "cosmara"));
+        zwlr_layer_surface_v1* layer = Layer.get();
+        zwlr_layer_surface_v1_add_listener(layer, &LayerListener, this);
+        zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
                                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
         // Over panels too, not beside them.
-        zwlr_layer_surface_v1_set_exclusive_zone(Layer, -1);
-        zwlr_layer_surface_v1_set_keyboard_interactivity(Layer, 1);
-        zwlr_layer_surface_v1_set_size(Layer, 0, 0);
+        zwlr_layer_surface_v1_set_exclusive_zone(layer, -1);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(layer, 1);
+        zwlr_layer_surface_v1_set_size(layer, 0, 0);
     } else {
-        XdgSurface = xdg_wm_base_get_xdg_surface(Registry.WmBase, Surface);
-        xdg_surface_add_listener(XdgSurface, &XdgSurfaceListener, this);
-        Toplevel = xdg_surface_get_toplevel(XdgSurface);
-        xdg_toplevel_add_listener(Toplevel, &ToplevelListener, this);
-        xdg_toplevel_set_title(Toplevel, OwnWindowTitle);
-        xdg_toplevel_set_app_id(Toplevel, OwnWindowAppId);
-        if (output) xdg_toplevel_set_fullscreen(Toplevel, output->Handle());
+        XdgSurface.reset(xdg_wm_base_get_xdg_surface(Registry.WmBase.get(), Surface.get()));
+        xdg_surface_add_listener(XdgSurface.get(), &XdgSurfaceListener, this);
+        Toplevel.reset(xdg_surface_get_toplevel(XdgSurface.get()));
+        xdg_toplevel* toplevel = Toplevel.get();
+        xdg_toplevel_add_listener(toplevel, &ToplevelListener, this);
+        xdg_toplevel_set_title(toplevel, OwnWindowTitle);
+        xdg_toplevel_set_app_id(toplevel, OwnWindowAppId);
+        if (output) xdg_toplevel_set_fullscreen(toplevel, output->Handle());
     }
     // The first commit carries no buffer: it asks for the first configure.
-    wl_surface_commit(Surface);
+    wl_surface_commit(Surface.get());
 }
 
-TView::~TView()
+void TView::Configured(int width, int height)
 {
-    // The hack's buffers go before the surface they were attached to.
-    Hack.reset();
-    if (Frame) wl_callback_destroy(Frame);
-    if (Fractional) wp_fractional_scale_v1_destroy(Fractional);
-    if (Viewport) wp_viewport_destroy(Viewport);
-    if (Layer) zwlr_layer_surface_v1_destroy(Layer);
-    if (Toplevel) xdg_toplevel_destroy(Toplevel);
-    if (XdgSurface) xdg_surface_destroy(XdgSurface);
-    wl_surface_destroy(Surface);
+    Pending = true;
+    PendingWidth = width;
+    PendingHeight = height;
 }
 
-void TView::OutputsChanged()
+void TView::ToplevelSized(int width, int height)
 {
-    if (FOutput && FOutput->Scale() != Scale) Scale = FOutput->Scale();
-    if (Hack) Apply(Width, Height);
+    ToplevelWidth = width;
+    ToplevelHeight = height;
+}
+
+void TView::Entered(wl_output* output)
+{
+    On = output;
+    Relayout = true;
+}
+
+void TView::PreferredScale(uint32_t scale120)
+{
+    if (scale120 == 0 || scale120 == Scale120) return;
+    Scale120 = scale120;
+    Relayout = true;
+}
+
+void TView::Follow()
+{
+    if (FOutput && !FOutput->Settled()) return;
+    // --window's window draws in the pixels of the output it is on.
+    int scale = Scale;
+    if (FOutput) {
+        scale = FOutput->Scale();
+    } else {
+        for (const auto& output : Registry.Outputs)
+            if (output->Handle() == On && output->Ready()) scale = output->Scale();
+    }
+    const bool rescaled = scale != Scale;
+    Scale = scale;
+    if (Pending) {
+        Pending = false;
+        Relayout = false;
+        Resize(PendingWidth, PendingHeight);
+    } else if (Hack && (Relayout || rescaled)) {
+        Relayout = false;
+        Resize(Width, Height);
+    }
 }
 
 void TView::Draw(int64_t now)
 {
-    Frame = wl_surface_frame(Surface);
-    wl_callback_add_listener(Frame, &FrameListener, this);
+    Frame.reset(wl_surface_frame(Surface.get()));
+    wl_callback_add_listener(Frame.get(), &FrameListener, this);
     FDue = NextFrameDue(FDue, Hack->DrawFrame(), now);
-}
-
-void TView::Apply(int width, int height)
-{
-    try {
-        Resize(width, height);
-    } catch (const std::exception& e) {
-        if (FFailure.empty()) FFailure = e.what();
-    }
 }
 
 // The compositor gave the surface a size (0 x 0: ours to choose). sway gives
 // a full-screen toplevel its output's size only once it holds a buffer, so
-// the first one has the output's size already.
+// the first one has the output's logical size already, as it is turned and
+// scaled.
 void TView::Resize(int width, int height)
 {
     if (width <= 0 || height <= 0) {
         if (FOutput && FOutput->ModeWidth() > 0) {
-            width = FOutput->ModeWidth() / Scale;
-            height = FOutput->ModeHeight() / Scale;
+            width = FOutput->Logical().Width();
+            height = FOutput->Logical().Height();
         } else if (Hack) {
             width = Width;
             height = Height;
@@ -102,6 +173,13 @@ void TView::Resize(int width, int height)
             width = OwnWindowWidth;
             height = OwnWindowHeight;
         }
+    }
+    if (width <= 0 || height <= 0) {
+        // Nothing can show on a surface of no size: nothing is drawn there
+        // until it has one again.
+        Hack.reset();
+        Width = Height = 0;
+        return;
     }
     Width = width;
     Height = height;
@@ -116,14 +194,14 @@ void TView::Resize(int width, int height)
     }
     CheckBufferSize(pixelWidth, pixelHeight);
     if (Viewport && Scale120 > 0) {
-        wl_surface_set_buffer_scale(Surface, 1);
-        wp_viewport_set_destination(Viewport, width, height);
+        wl_surface_set_buffer_scale(Surface.get(), 1);
+        wp_viewport_set_destination(Viewport.get(), width, height);
     } else {
-        wl_surface_set_buffer_scale(Surface, Scale);
+        wl_surface_set_buffer_scale(Surface.get(), Scale);
     }
     const TSurfaceLayout layout = LayoutFor(int(pixelWidth), int(pixelHeight));
     if (!Hack) {
-        Hack = Make(Registry.Shm, Surface, layout, Options);
+        Hack = Make(Registry.Shm.get(), Surface.get(), layout, Options);
         FDue = NowMicroseconds();
     } else {
         Hack->Lay(layout);
@@ -156,85 +234,3 @@ TSurfaceLayout TView::LayoutFor(int pixelWidth, int pixelHeight) const
     }
     return layout;
 }
-
-void TView::OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height)
-{
-    TView& view = *static_cast<TView*>(data);
-    zwlr_layer_surface_v1_ack_configure(layer, serial);
-    view.Apply(int(width), int(height));
-}
-
-// The output went, or the compositor will not show the surface any more.
-void TView::OnLayerClosed(void* data, zwlr_layer_surface_v1*) { static_cast<TView*>(data)->FGone = true; }
-
-const zwlr_layer_surface_v1_listener TView::LayerListener = {
-    .configure = OnLayerConfigure,
-    .closed = OnLayerClosed,
-};
-
-void TView::OnXdgConfigure(void* data, xdg_surface* surface, uint32_t serial)
-{
-    TView& view = *static_cast<TView*>(data);
-    xdg_surface_ack_configure(surface, serial);
-    view.Apply(view.PendingWidth, view.PendingHeight);
-}
-
-const xdg_surface_listener TView::XdgSurfaceListener = {
-    .configure = OnXdgConfigure,
-};
-
-void TView::OnToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*)
-{
-    TView& view = *static_cast<TView*>(data);
-    view.PendingWidth = width;
-    view.PendingHeight = height;
-}
-
-void TView::OnToplevelClose(void* data, xdg_toplevel*) { static_cast<TView*>(data)->FCloseAsked = true; }
-
-const xdg_toplevel_listener TView::ToplevelListener = {
-    .configure = OnToplevelConfigure,
-    .close = OnToplevelClose,
-    .configure_bounds = [](void*, xdg_toplevel*, int32_t, int32_t) {},
-    .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
-};
-
-// --window's window draws in the pixels of the output it is on.
-void TView::OnSurfaceEnter(void* data, wl_surface*, wl_output* entered)
-{
-    TView& view = *static_cast<TView*>(data);
-    if (view.FOutput) return;
-    for (const auto& output : view.Registry.Outputs)
-        if (output->Handle() == entered && output->Scale() != view.Scale) {
-            view.Scale = output->Scale();
-            if (view.Hack) view.Apply(view.Width, view.Height);
-        }
-}
-
-const wl_surface_listener TView::SurfaceListener = {
-    .enter = OnSurfaceEnter,
-    .leave = [](void*, wl_surface*, wl_output*) {},
-};
-
-void TView::OnPreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale)
-{
-    TView& view = *static_cast<TView*>(data);
-    if (scale == 0 || scale == view.Scale120) return;
-    view.Scale120 = scale;
-    if (view.Hack) view.Apply(view.Width, view.Height);
-}
-
-const wp_fractional_scale_v1_listener TView::FractionalListener = {
-    .preferred_scale = OnPreferredScale,
-};
-
-void TView::OnFrameDone(void* data, wl_callback* callback, uint32_t)
-{
-    TView& view = *static_cast<TView*>(data);
-    wl_callback_destroy(callback);
-    view.Frame = nullptr;
-}
-
-const wl_callback_listener TView::FrameListener = {
-    .done = OnFrameDone,
-};

@@ -6,12 +6,13 @@
 #include "engine/StarField.h"
 #include "hack/Clock.h"
 #include "hack/Pacing.h"
+#include "wayland/Program.h"
 #include "wayland/ShmBuffer.h"
 
 namespace {
 // One buffer on screen while the next is drawn. Each field remembers what it
 // painted on each, so each frame erases what its own buffer held.
-constexpr int kBuffers = 2;
+constexpr int BufferCount = 2;
 
 // One region's field and where it lies in the buffers.
 struct TRegionField {
@@ -72,7 +73,7 @@ public:
         wl_surface_commit(FSurface);
         buffer->Committed();
         if (ShowFps && Counter.Count(NowMicroseconds()))
-            std::fprintf(stderr, "cosmara-wayland: %dx%d: FPS: %.1f\n", Layout.Width, Layout.Height, Counter.Rate());
+            std::fprintf(stderr, "%s: %dx%d: FPS: %.1f\n", ProgramName, Layout.Width, Layout.Height, Counter.Rate());
         return Delay;
     }
 
@@ -98,7 +99,7 @@ public:
                 region.Field->Resize(region.Region.Width(), region.Region.Height());
             region.Field->Changes().SetGrid(RequestGrid);
             // New memory, maybe at an address an old buffer had: forget them all.
-            region.Field->RememberSurfaces(kBuffers);
+            region.Field->RememberSurfaces(BufferCount);
         }
     }
 
@@ -112,7 +113,7 @@ private:
     TFrameCounter Counter;
     TSurfaceLayout Layout;
     std::vector<TRegionField> Fields;
-    std::array<std::unique_ptr<TShmBuffer>, kBuffers> Buffers;
+    std::array<std::unique_ptr<TShmBuffer>, BufferCount> Buffers;
 };
 } // namespace
 

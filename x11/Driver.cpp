@@ -193,7 +193,7 @@ int Run(const TX11Options& options, const TMakeX11Hack& make)
         int64_t now = NowMicroseconds();
         due = NextFrameDue(due, delay, now);
         while (now < due && !StopRequested() && target.End == TRunState::Running) {
-            const int timeout = int((due - now + 999) / 1000);
+            const int timeout = PollTimeoutMs(due, now);
             if (poll(waits, 2, timeout) > 0 && (waits[0].revents & POLLIN)) HandleEvents(display, target, *hack);
             now = NowMicroseconds();
         }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hack/Pacing.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace {
@@ -137,7 +138,7 @@ int main(int argc, char** argv)
         while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
         wl_display_flush(display);
         pollfd fd = {wl_display_get_fd(display), POLLIN, 0};
-        const int wait = framePending ? 100 : int(due > now ? (due - now + 999) / 1000 : 0);
+        const int wait = framePending ? 100 : PollTimeoutMs(due, now);
         if (poll(&fd, 1, wait) > 0)
             wl_display_read_events(display);
         else

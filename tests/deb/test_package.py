@@ -65,7 +65,7 @@ def test_the_wayland_user_unit_runs_the_idle_saver_and_is_not_enabled(package):
     nothing (no link under /etc, no maintainer script)."""
     arch, deb, unpacked = package
     unit = (unpacked / WAYLAND_UNIT).read_text()
-    assert "ExecStart=/usr/bin/cosmara-wayland --idle 300\n" in unit
+    assert "ExecStart=/usr/bin/cosmara-wayland --when-idle\n" in unit
     assert "ConditionEnvironment=WAYLAND_DISPLAY\n" in unit
     assert "PartOf=graphical-session.target\n" in unit and "WantedBy=graphical-session.target\n" in unit
     assert not (unpacked / "etc").exists()

@@ -76,6 +76,16 @@ TEST(WaylandOptions, RefusesWithTheReason)
         {{"--idle", "86401"}, "idle \"86401\" must be a number from 1 to 86400"},
         {{"--idle", "5m"}, "idle \"5m\" is not a number"},
         {{"--idle"}, "option \"--idle\" needs a value"},
+        // A number past what any integer holds is still a number out of range,
+        // for every numeric option.
+        {{"--idle", "99999999999999999999"}, "idle \"99999999999999999999\" must be a number from 1 to 86400"},
+        {{"--idle", "-99999999999999999999"}, "idle \"-99999999999999999999\" must be a number from 1 to 86400"},
+        {{"--idle=9223372036854775808"}, "idle \"9223372036854775808\" must be a number from 1 to 86400"},
+        {{"--delay", "99999999999999999999"},
+         "delay \"99999999999999999999\" must be a number of microseconds from 0 to 10000000"},
+        {{"--delay", "-99999999999999999999"},
+         "delay \"-99999999999999999999\" must be a number of microseconds from 0 to 10000000"},
+        {{"--stars", "99999999999999999999"}, CannotShowStars("99999999999999999999")},
     };
     for (const auto& [args, reason] : cases) {
         SCOPED_TRACE(Joined(args));

@@ -1,4 +1,5 @@
 """cosmara-wayland on a real headless sway: what it covers, how it ends, how it fails."""
+import json
 import os
 import signal
 import subprocess
@@ -294,3 +295,92 @@ def test_a_surface_the_compositor_does_not_show_gets_no_frames(sway, savers):
     assert wait_for(lambda: saver.output()[1].count("FPS") > hidden, timeout=5), "no frames once shown again"
     saver.process.send_signal(signal.SIGTERM)
     assert saver.end(timeout=2)[0] == 0
+
+
+def buffers(log):
+    """The sizes of the wl_shm buffers a program made, in order, from its
+    WAYLAND_DEBUG log."""
+    sizes = []
+    for line in log.splitlines():
+        if ".create_buffer(new id wl_buffer@" in line:
+            fields = line.split("(", 1)[1].split(",")
+            sizes.append((int(fields[2]), int(fields[3])))
+    return sizes
+
+
+def traced(sway, savers, args, env=None):
+    """The saver with libwayland's trace of every request on its standard error."""
+    return savers(sway, args, dict(env or sway.env, WAYLAND_DEBUG="1"))
+
+
+@pytest.mark.parametrize("mode, before, after", [("1920x1080", 3, 1), ("1025x767", 2, 1), ("1280x960", 1, 2)])
+def test_a_scale_changed_while_it_shows_makes_no_buffer_larger_than_the_output(sway, savers, mode, before, after):
+    """The layer surface's new size and the output's new scale come in separate
+    events: a buffer made from the one before the other arrives would have the old
+    scale's pixels (3840 x 2160 at 3 going to 1 made two of 11520 x 6480)."""
+    width, height = map(int, mode.split("x"))
+    sway.msg("output", "HEADLESS-1", "mode", mode, "position", 0, 0, "scale", before)
+    saver = traced(sway, savers, [])
+    time.sleep(1)
+    sway.msg("output", "HEADLESS-1", "scale", after)
+    time.sleep(1)
+    assert saver.running(), saver.end()
+    saver.process.send_signal(signal.SIGTERM)
+    code, _, log = saver.end(timeout=2)
+    assert code == 0
+    made = buffers(log)
+    assert made, "no buffer made"
+    assert all(w <= width and h <= height for w, h in made), made
+    # The last pair has the output's pixels at its new scale.
+    assert made[-1] == (width // after * after, height // after * after), made
+
+
+@pytest.mark.parametrize("setting, size", [(["transform", "90"], (480, 640)), (["scale", "1.5"], None)])
+def test_the_first_full_screen_window_has_its_outputs_size(sway, savers, setting, size):
+    """sway gives a full-screen window its size only once it holds a buffer: the
+    first buffer takes the output's logical size, which a rotation turns and a
+    fractional scale (told by xdg-output) sets, so no second size follows."""
+    sway.msg("output", "HEADLESS-1", "mode", "640x480" if size else "1280x957", "position", 0, 0, *setting)
+    saver = traced(sway, savers, [], dict(sway.env, COSMARA_WAYLAND_SHELL="xdg"))
+    time.sleep(1.5)
+    assert saver.running(), saver.end()
+    logical = json.loads(sway.msg("-r", type_="get_outputs"))[0]["rect"]
+    saver.process.send_signal(signal.SIGTERM)
+    code, _, log = saver.end(timeout=2)
+    assert code == 0
+    made = buffers(log)
+    # sway 1.7 offers no fractional scales: a window at 1.5 draws at 2.
+    scale = 1 if size else 2
+    assert set(made) == {(logical["width"] * scale, logical["height"] * scale)}, (made, logical)
+    if size:
+        assert (logical["width"], logical["height"]) == size
+
+
+@pytest.mark.parametrize("shell", ["layer", "xdg"])
+def test_an_output_of_no_size_gets_nothing_and_the_others_go_on(sway, savers, shell):
+    """1 x 1 pixels at scale 2 is an output of 0 x 0 logical pixels: no surface on it
+    can hold a buffer, and the program goes on covering the rest."""
+    outputs = two_outputs(sway)
+    env = dict(sway.env)
+    if shell == "xdg":
+        env["COSMARA_WAYLAND_SHELL"] = "xdg"
+    saver = savers(sway, [], env)
+    time.sleep(1)
+    sway.msg("output", outputs[1][0], "mode", "1x1", "scale", 2)
+    time.sleep(1)
+    assert saver.running(), saver.end()
+    first, _ = covered(sway, *outputs[0])
+    time.sleep(0.3)
+    assert sway.shot(outputs[0][0]).pixels != first.pixels, "the stars stopped"
+    # And one that starts with such an output.
+    late = savers(sway, [], env)
+    time.sleep(1.5)
+    assert late.running(), late.end()
+    late.process.send_signal(signal.SIGTERM)
+    assert late.end(timeout=2) == (0, "", "")
+    # Given a size again, the output is covered again.
+    sway.msg("output", outputs[1][0], "mode", "800x600", "scale", 1)
+    time.sleep(1.5)
+    covered(sway, *outputs[1])
+    saver.process.send_signal(signal.SIGTERM)
+    assert saver.end(timeout=2) == (0, "", "")
