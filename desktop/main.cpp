@@ -160,12 +160,20 @@ void TSettingsWindow::OnMinutes(GtkSpinButton* control, gpointer self)
 gboolean TSettingsWindow::OnIdleSwitch(GtkSwitch* control, gboolean on, gpointer self)
 {
     auto* w = static_cast<TSettingsWindow*>(self);
-    const std::string problem = w->Idle->Set(on);
-    if (problem.empty()) gtk_switch_set_state(control, on);
-    else {
+    // The switch keeps its old state until the manager has answered, and
+    // takes no second change meanwhile.
+    gtk_widget_set_sensitive(GTK_WIDGET(control), FALSE);
+    w->Idle->Set(on, [w, control, on](const std::string& problem) {
+        gtk_widget_set_sensitive(GTK_WIDGET(control), TRUE);
+        if (problem.empty()) {
+            gtk_switch_set_state(control, on);
+            return;
+        }
+        g_signal_handlers_block_by_func(control, reinterpret_cast<gpointer>(OnIdleSwitch), w);
         gtk_switch_set_active(control, gtk_switch_get_state(control));
+        g_signal_handlers_unblock_by_func(control, reinterpret_cast<gpointer>(OnIdleSwitch), w);
         w->Say(problem);
-    }
+    });
     return TRUE;
 }
 
