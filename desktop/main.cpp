@@ -19,6 +19,14 @@ constexpr const char* ProgramName = "cosmara-settings";
 constexpr const char* ApplicationId = "com.example.Cosmara";
 constexpr const char* ApplicationTitle = "Cosmara XE";
 constexpr const char* SaverProgram = "cosmara-wayland";
+// GTK's software renderer repaints the whole window for each preview frame,
+// and the soft shadows and rounded corners of the window and of its boxed
+// lists are most of that work (four times what the preview itself costs), so
+// this window draws them square and without shadows.
+constexpr const char* PlainStyle = "window.cosmara-settings.csd { box-shadow: 0 0 0 1px rgba(0, 0, 0, 0.23); "
+                                   "border-radius: 0; outline: none; }"
+                                   "window.cosmara-settings list, window.cosmara-settings list *, "
+                                   "window.cosmara-settings row { box-shadow: none; border-radius: 0; }";
 
 std::string FromWindows1252(const char* text)
 {
@@ -294,6 +302,12 @@ GtkWidget* TSettingsWindow::AboutPage()
 void TSettingsWindow::Build(GtkApplication* application)
 {
     Window = adw_preferences_window_new();
+    gtk_widget_add_css_class(Window, ProgramName);
+    GtkCssProvider* style = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(style, PlainStyle, -1);
+    gtk_style_context_add_provider_for_display(gtk_widget_get_display(Window), GTK_STYLE_PROVIDER(style),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(style);
     gtk_window_set_application(GTK_WINDOW(Window), application);
     gtk_window_set_title(GTK_WINDOW(Window), ApplicationTitle);
     gtk_window_set_icon_name(GTK_WINDOW(Window), ApplicationId);
