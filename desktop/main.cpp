@@ -70,6 +70,7 @@ private:
     static void OnStars(GtkRange* control, gpointer self);
     static void OnMinutes(GtkSpinButton* control, gpointer self);
     static gboolean OnIdleSwitch(GtkSwitch* control, gboolean on, gpointer self);
+    static void Answered(TSettingsWindow* w, GtkSwitch* control, bool on, const std::string& problem);
     static void OnTry(GtkButton*, gpointer self);
     static void OnX11Settings(GtkButton*, gpointer self);
 
@@ -170,19 +171,28 @@ gboolean TSettingsWindow::OnIdleSwitch(GtkSwitch* control, gboolean on, gpointer
     auto* w = static_cast<TSettingsWindow*>(self);
     // The switch keeps its old state until the manager has answered, and
     // takes no second change meanwhile.
+    // The answer may come after the window has closed: the switch is kept
+    // alive till then and left alone once it is out of the window.
     gtk_widget_set_sensitive(GTK_WIDGET(control), FALSE);
+    g_object_ref(control);
     w->Idle->Set(on, [w, control, on](const std::string& problem) {
-        gtk_widget_set_sensitive(GTK_WIDGET(control), TRUE);
-        if (problem.empty()) {
-            gtk_switch_set_state(control, on);
-            return;
-        }
-        g_signal_handlers_block_by_func(control, reinterpret_cast<gpointer>(OnIdleSwitch), w);
-        gtk_switch_set_active(control, gtk_switch_get_state(control));
-        g_signal_handlers_unblock_by_func(control, reinterpret_cast<gpointer>(OnIdleSwitch), w);
-        w->Say(problem);
+        if (gtk_widget_get_root(GTK_WIDGET(control))) Answered(w, control, on, problem);
+        g_object_unref(control);
     });
     return TRUE;
+}
+
+void TSettingsWindow::Answered(TSettingsWindow* w, GtkSwitch* control, bool on, const std::string& problem)
+{
+    gtk_widget_set_sensitive(GTK_WIDGET(control), TRUE);
+    if (problem.empty()) {
+        gtk_switch_set_state(control, on);
+        return;
+    }
+    g_signal_handlers_block_by_func(control, reinterpret_cast<gpointer>(OnIdleSwitch), w);
+    gtk_switch_set_active(control, gtk_switch_get_state(control));
+    g_signal_handlers_unblock_by_func(control, reinterpret_cast<gpointer>(OnIdleSwitch), w);
+    w->Say(problem);
 }
 
 void TSettingsWindow::OnTry(GtkButton*, gpointer self)
