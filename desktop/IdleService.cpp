@@ -5,7 +5,29 @@ constexpr const char* UnitName = "cosmara-wayland.service";
 constexpr const char* Manager = "org.freedesktop.systemd1";
 constexpr const char* ManagerPath = "/org/freedesktop/systemd1";
 constexpr const char* ManagerInterface = "org.freedesktop.systemd1.Manager";
+constexpr int CallTimeoutMilliseconds = 10000;
+
+std::string Message(GError* error)
+{
+    g_dbus_error_strip_remote_error(error);
+    std::string message = error->message;
+    g_error_free(error);
+    return message;
+}
 } // namespace
+
+// A change in flight: the calls it has made so far and how they went.
+struct TIdleService::TChange {
+    TChange(TIdleService* service, bool on, TDone done) : Service(service), On(on), Done(std::move(done)) {}
+    TIdleService* Service;
+    bool On;
+    TDone Done;
+    int Calls = 0;
+    std::string Problem;
+    // Off: whether stopping and disabling went wrong.
+    std::string Stopping;
+    std::string Disabling;
+};
 
 TIdleService::TIdleService()
 {
@@ -23,19 +45,20 @@ TIdleService::TIdleService()
     if (!FProblem.empty()) g_clear_object(&FBus);
 }
 
-TIdleService::~TIdleService() { g_clear_object(&FBus); }
+TIdleService::~TIdleService()
+{
+    if (FCancel) g_cancellable_cancel(FCancel);
+    g_clear_object(&FCancel);
+    g_clear_object(&FBus);
+}
 
 std::string TIdleService::Call(const char* method, GVariant* parameters, GVariant** reply)
 {
     GError* error = nullptr;
     GVariant* result = g_dbus_connection_call_sync(FBus, Manager, ManagerPath, ManagerInterface, method, parameters,
-                                                   nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
-    if (!result) {
-        g_dbus_error_strip_remote_error(error);
-        std::string message = error->message;
-        g_error_free(error);
-        return message;
-    }
+                                                   nullptr, G_DBUS_CALL_FLAGS_NONE, CallTimeoutMilliseconds,
+                                                   nullptr, &error);
+    if (!result) return Message(error);
     if (reply) *reply = result;
     else g_variant_unref(result);
     return std::string();
@@ -53,22 +76,63 @@ bool TIdleService::Enabled()
     return enabled;
 }
 
-std::string TIdleService::Set(bool on)
+void TIdleService::Set(bool on, TDone done)
 {
-    if (!FBus) return FProblem;
-    const gchar* units[] = {UnitName, nullptr};
-    std::string problem;
-    if (on) {
-        // Not for this boot only (false), and not over another unit's links (false).
-        problem = Call("EnableUnitFiles", g_variant_new("(^asbb)", units, FALSE, FALSE));
-        if (problem.empty()) problem = Call("Reload", nullptr);
-        if (problem.empty()) problem = Call("StartUnit", g_variant_new("(ss)", UnitName, "replace"));
-    } else {
-        problem = Call("StopUnit", g_variant_new("(ss)", UnitName, "replace"));
-        // A unit that was not running is no reason to keep it enabled.
-        const std::string disabling = Call("DisableUnitFiles", g_variant_new("(^asb)", units, FALSE));
-        if (problem.empty() || disabling.empty()) problem = disabling;
-        if (disabling.empty()) (void)Call("Reload", nullptr);
+    if (!FBus) {
+        done(FProblem);
+        return;
     }
-    return problem;
+    if (!FCancel) FCancel = g_cancellable_new();
+    Step(new TChange{this, on, std::move(done)});
+}
+
+// Makes the change's next call, or tells how it went when none is left.
+// On: enable, reload, start, up to the first failure. Off: stop, disable,
+// and reload once disabled; a unit that was not running is no reason to keep
+// it enabled.
+void TIdleService::Step(TChange* change)
+{
+    const gchar* units[] = {UnitName, nullptr};
+    const char* method = nullptr;
+    GVariant* parameters = nullptr;
+    const int call = change->Calls++;
+    if (change->On && change->Problem.empty()) {
+        // Not for this boot only (false), and not over another unit's links (false).
+        if (call == 0) method = "EnableUnitFiles", parameters = g_variant_new("(^asbb)", units, FALSE, FALSE);
+        if (call == 1) method = "Reload";
+        if (call == 2) method = "StartUnit", parameters = g_variant_new("(ss)", UnitName, "replace");
+    } else if (!change->On) {
+        if (call == 0) method = "StopUnit", parameters = g_variant_new("(ss)", UnitName, "replace");
+        if (call == 1) method = "DisableUnitFiles", parameters = g_variant_new("(^asb)", units, FALSE);
+        if (call == 2 && change->Disabling.empty()) method = "Reload";
+    }
+    if (!method) {
+        if (!change->On)
+            change->Problem = !change->Stopping.empty() && !change->Disabling.empty() ? change->Stopping
+                                                                                        : change->Disabling;
+        change->Done(change->Problem);
+        delete change;
+        return;
+    }
+    g_dbus_connection_call(change->Service->FBus, Manager, ManagerPath, ManagerInterface, method, parameters, nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, CallTimeoutMilliseconds, change->Service->FCancel, OnReply, change);
+}
+
+void TIdleService::OnReply(GObject* bus, GAsyncResult* result, gpointer data)
+{
+    auto* change = static_cast<TChange*>(data);
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+    if (reply) g_variant_unref(reply);
+    if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        // The service, and whoever asked, are gone.
+        g_error_free(error);
+        delete change;
+        return;
+    }
+    const std::string problem = error ? Message(error) : std::string();
+    if (change->On) change->Problem = problem;
+    else if (change->Calls == 1) change->Stopping = problem;
+    else if (change->Calls == 2) change->Disabling = problem;
+    Step(change);
 }

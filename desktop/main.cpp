@@ -19,6 +19,14 @@ constexpr const char* ProgramName = "cosmara-settings";
 constexpr const char* ApplicationId = "com.example.Cosmara";
 constexpr const char* ApplicationTitle = "Cosmara XE";
 constexpr const char* SaverProgram = "cosmara-wayland";
+// GTK's software renderer repaints the whole window for each preview frame,
+// and the soft shadows and rounded corners of the window and of its boxed
+// lists are most of that work (four times what the preview itself costs), so
+// this window draws them square and without shadows.
+constexpr const char* PlainStyle = "window.cosmara-settings.csd { box-shadow: 0 0 0 1px rgba(0, 0, 0, 0.23); "
+                                   "border-radius: 0; outline: none; }"
+                                   "window.cosmara-settings list, window.cosmara-settings list *, "
+                                   "window.cosmara-settings row { box-shadow: none; border-radius: 0; }";
 
 std::string FromWindows1252(const char* text)
 {
@@ -62,6 +70,7 @@ private:
     static void OnStars(GtkRange* control, gpointer self);
     static void OnMinutes(GtkSpinButton* control, gpointer self);
     static gboolean OnIdleSwitch(GtkSwitch* control, gboolean on, gpointer self);
+    static void Answered(TSettingsWindow* w, GtkSwitch* control, bool on, const std::string& problem);
     static void OnTry(GtkButton*, gpointer self);
     static void OnX11Settings(GtkButton*, gpointer self);
 
@@ -160,13 +169,30 @@ void TSettingsWindow::OnMinutes(GtkSpinButton* control, gpointer self)
 gboolean TSettingsWindow::OnIdleSwitch(GtkSwitch* control, gboolean on, gpointer self)
 {
     auto* w = static_cast<TSettingsWindow*>(self);
-    const std::string problem = w->Idle->Set(on);
-    if (problem.empty()) gtk_switch_set_state(control, on);
-    else {
-        gtk_switch_set_active(control, gtk_switch_get_state(control));
-        w->Say(problem);
-    }
+    // The switch keeps its old state until the manager has answered, and
+    // takes no second change meanwhile.
+    // The answer may come after the window has closed: the switch is kept
+    // alive till then and left alone once it is out of the window.
+    gtk_widget_set_sensitive(GTK_WIDGET(control), FALSE);
+    g_object_ref(control);
+    w->Idle->Set(on, [w, control, on](const std::string& problem) {
+        if (gtk_widget_get_root(GTK_WIDGET(control))) Answered(w, control, on, problem);
+        g_object_unref(control);
+    });
     return TRUE;
+}
+
+void TSettingsWindow::Answered(TSettingsWindow* w, GtkSwitch* control, bool on, const std::string& problem)
+{
+    gtk_widget_set_sensitive(GTK_WIDGET(control), TRUE);
+    if (problem.empty()) {
+        gtk_switch_set_state(control, on);
+        return;
+    }
+    g_signal_handlers_block_by_func(control, reinterpret_cast<gpointer>(OnIdleSwitch), w);
+    gtk_switch_set_active(control, gtk_switch_get_state(control));
+    g_signal_handlers_unblock_by_func(control, reinterpret_cast<gpointer>(OnIdleSwitch), w);
+    w->Say(problem);
 }
 
 void TSettingsWindow::OnTry(GtkButton*, gpointer self)
@@ -286,6 +312,12 @@ GtkWidget* TSettingsWindow::AboutPage()
 void TSettingsWindow::Build(GtkApplication* application)
 {
     Window = adw_preferences_window_new();
+    gtk_widget_add_css_class(Window, ProgramName);
+    GtkCssProvider* style = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(style, PlainStyle, -1);
+    gtk_style_context_add_provider_for_display(gtk_widget_get_display(Window), GTK_STYLE_PROVIDER(style),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(style);
     gtk_window_set_application(GTK_WINDOW(Window), application);
     gtk_window_set_title(GTK_WINDOW(Window), ApplicationTitle);
     gtk_window_set_icon_name(GTK_WINDOW(Window), ApplicationId);

@@ -2,6 +2,8 @@
 starts the shipped unit, off stops and disables it, each seen in the manager's own
 state and in the saver's process. phoc stands for a Phosh, GNOME or Plasma session
 (on sway the window says what to write in sway's configuration instead)."""
+import os
+import signal
 from pathlib import Path
 
 import pytest
@@ -50,3 +52,36 @@ def test_a_second_window_shows_the_switch_as_the_manager_has_it(desktop, window,
     user_manager.systemctl("enable", "cosmara-wayland.service")
     w = window({"DBUS_SESSION_BUS_ADDRESS": user_manager.address})
     assert "checked" in w.find("check box", "Start when idle")["states"]
+
+
+def manager_pid(manager):
+    """systemd --user itself, among the processes of the manager's session."""
+    for entry in Path("/proc").iterdir():
+        try:
+            if (entry.name.isdigit() and os.getpgid(int(entry.name)) == manager.process.pid
+                    and (entry / "cmdline").read_bytes().startswith(b"/usr/lib/systemd/systemd\0--user")):
+                return int(entry.name)
+        except (OSError, ProcessLookupError):
+            pass
+    return 0
+
+
+def test_the_window_keeps_working_while_the_manager_is_slow_to_answer(desktop, window, user_manager):
+    if desktop.kind != "phoc":
+        pytest.skip("one desktop is enough")
+    unit = "cosmara-wayland.service"
+    w = window({"DBUS_SESSION_BUS_ADDRESS": user_manager.address})
+    manager = manager_pid(user_manager)
+    assert manager
+    # A stopped manager keeps every call waiting, as a busy one does for seconds.
+    os.kill(manager, signal.SIGSTOP)
+    try:
+        w.act("check box", "Start when idle", "toggle")
+        assert w.value("spin button", "Minutes idle before it starts", set=12) == 12
+        assert wait_for(lambda: "idle-minutes=12" in (w.saved() or ""))
+    finally:
+        os.kill(manager, signal.SIGCONT)
+    # The change asked for meanwhile is made once the manager answers.
+    assert wait_for(lambda: user_manager.systemctl("is-active", unit).stdout.strip() == "active")
+    assert user_manager.systemctl("is-enabled", unit).stdout.strip() == "enabled"
+    assert wait_for(lambda: "checked" in w.find("check box", "Start when idle")["states"])

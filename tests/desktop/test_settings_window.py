@@ -193,3 +193,30 @@ def test_keyboard_alone_changes_every_setting(window, desktop):
     # Tab leaves the rows for the slider; Home takes it to its lowest count.
     keys("-k", "Down", "-k", "Tab", "-k", "Home")
     assert saved_when(w, "colored=false\nrotating=false\nstars=10\nidle-minutes=5\n"), w.saved()
+
+
+def test_a_running_idle_saver_shows_a_change_at_its_next_showing(window, desktop):
+    if desktop.kind != "sway":
+        pytest.skip("one desktop is enough: the saver's own tests cover idle on the others")
+    w = window()
+    saver = desktop.saver(["--idle", "2"], env=w.env)
+    try:
+        output = desktop.outputs()[0]
+
+        def showing():
+            shot = desktop.shot(output)
+            pixels = lit(shot)
+            return pixels if 100 < len(pixels) < shot.width * shot.height // 3 else None
+
+        first = wait_for(showing, timeout=3 * TIMEOUT)
+        assert first and coloured(first), "the saver did not show, in colour, when idle"
+        # A key ends this showing; colour goes off before the next one.
+        desktop.run(["wtype", "-s", "300", "x"])
+        assert wait_for(lambda: not showing())
+        w.act("check box", "Activate color", "toggle")
+        assert saved_when(w, DEFAULT_TEXT.replace("colored=true", "colored=false"))
+        second = wait_for(showing, timeout=3 * TIMEOUT)
+        assert second and not coloured(second), "the next showing is not white only"
+        assert saver.running()
+    finally:
+        saver.kill()
