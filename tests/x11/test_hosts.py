@@ -143,10 +143,13 @@ def test_mate_screensaver_runs_the_hack_from_the_packages_entry_in_its_window_an
         done = host.run("gsettings", "set", "org.mate.screensaver", name, value)
         assert done.returncode == 0, done.stderr
     # The package's hacks folder at the path its entry names, in the screen saver's
-    # mount namespace only: this machine's own hacks stay as they are.
+    # mount namespace only: this machine's own hacks stay as they are. Every mount is
+    # made private first; where / is no mount point (a chroot) that step cannot be
+    # taken, and unshare's own --propagation private would refuse to start at all.
     folder = f"/{HACK.rsplit('/', 1)[0]}"
-    start = f"mount --bind {shlex.quote(str(host.root))}{folder} {folder} && exec \"$@\""
-    saver = Process(["unshare", "-m", "--propagation", "private", "sh", "-c", start, "sh",
+    start = (f"mount --make-rprivate / 2>/dev/null; "
+             f"mount --bind {shlex.quote(str(host.root))}{folder} {folder} && exec \"$@\"")
+    saver = Process(["unshare", "-m", "--propagation", "unchanged", "sh", "-c", start, "sh",
                      *host.as_user("mate-screensaver", "--no-daemon")],
                     cwd=None, log=host.folder / "mate-screensaver.log")
     try:
