@@ -19,14 +19,25 @@ import pytest
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "wayland"))
-from compositors import AS_NOBODY, ROOT, TIMEOUT, GnomeShell, Phoc, Shot, Sway, binary, end_group, wait_for  # noqa: E402,F401
+from compositors import (AS_NOBODY, ROOT, TIMEOUT, Compositor, GnomeShell, Phoc, Shot, Sway, binary, end_group,  # noqa: E402,F401
+                         in_private_mounts, wait_for)
 
 APPLICATION = "cosmara-settings"
 PHONE = (360, 720)
 
 
-def settings_program():
-    return binary("COSMARA_SETTINGS_BIN", "build/linux/desktop/cosmara-settings")
+def settings_program(desktop):
+    """The window's program as the desktop's user can run it: a copy in the desktop's
+    runtime folder, with the translations it finds beside itself in a build tree."""
+    built = Path(binary("COSMARA_SETTINGS_BIN", "build/linux/desktop/cosmara-settings"))
+    locale = desktop.runtime / "locale"
+    if (built.parent / "locale").is_dir() and not locale.exists():
+        shutil.copytree(built.parent / "locale", locale)
+        for folder, _, files in os.walk(locale):
+            os.chmod(folder, 0o755)
+            for name in files:
+                os.chmod(Path(folder, name), 0o644)
+    return desktop.readable(built)
 
 
 class PhonePhoc(Phoc):
@@ -91,6 +102,12 @@ def desktop(request):
         compositor.stop()
 
 
+def saver_folder(desktop):
+    """Where the window finds cosmara-wayland for "Try it": a copy of the one built here
+    that the desktop's user can run, wherever the checkout is."""
+    return desktop.readable(ROOT / "build/linux/wayland/cosmara-wayland").parent
+
+
 class Window:
     """One cosmara-settings run on a desktop with a config folder of its own, and the
     accessibility driver that reaches it."""
@@ -100,12 +117,13 @@ class Window:
         self.config = config
         self.file = config / "cosmara" / "settings"
         env = dict(desktop.env, XDG_CONFIG_HOME=str(config), GSK_RENDERER="cairo",
-                   PATH=f"{ROOT / 'build/linux/wayland'}:{os.environ['PATH']}", **(extra_env or {}))
+                   PATH=f"{saver_folder(desktop)}:{os.environ['PATH']}", **(extra_env or {}))
         self.env = env
         self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen(desktop.client([settings_program()]), env=env, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen(desktop.client([settings_program(desktop)]), env=env, stdin=subprocess.DEVNULL,
                                         stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
-        self.driver = subprocess.Popen(desktop.client(["/usr/bin/python3", HERE / "atspi_driver.py", APPLICATION]),
+        self.driver = subprocess.Popen(desktop.client(["/usr/bin/python3", desktop.readable(HERE / "atspi_driver.py"),
+                                                       APPLICATION]),
                                        env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                        start_new_session=True)
         ready = self.driver.stdout.readline()
@@ -213,14 +231,14 @@ class UserManager:
         self.units = units
         shipped = (ROOT / "wayland" / "cosmara-wayland.service").read_text()
         (units / "cosmara-wayland.service").write_text(
-            shipped.replace("/usr/bin/cosmara-wayland", str(ROOT / "build/linux/wayland/cosmara-wayland")))
+            shipped.replace("/usr/bin/cosmara-wayland", str(saver_folder(desktop) / "cosmara-wayland")))
         give_to_nobody(units / "cosmara-wayland.service")
         moves = "; ".join(f"echo $$ > /sys/fs/cgroup/{h}/{self.cgroup}/cgroup.procs" for h in self.CGROUPS)
         inner = (f"mount -t tmpfs tmpfs /run/systemd && mkdir /run/systemd/system && {moves} && "
                  f"exec {' '.join(AS_NOBODY)} env XDG_RUNTIME_DIR={self.runtime} HOME={self.runtime} "
                  f"/usr/lib/systemd/systemd --user")
         self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen(["unshare", "-m", "--propagation", "private", "sh", "-c", inner],
+        self.process = subprocess.Popen(in_private_mounts(inner),
                                         stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
                                         start_new_session=True)
         self.address = f"unix:path={self.runtime}/bus"
@@ -272,10 +290,13 @@ class X11Session:
                     if k not in ("WAYLAND_DISPLAY", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS")}
         self.env.update(DISPLAY=self.display.name, XDG_RUNTIME_DIR=str(self.home), HOME=str(self.home),
                         GDK_BACKEND="x11")
+        self.runtime = self.home
         self.bus = session_bus(self)
 
     def client(self, command):
         return AS_NOBODY + [str(c) for c in command]
+
+    readable = Compositor.readable
 
     def outputs(self):
         from compositors import Output

@@ -154,6 +154,14 @@ class Motions:
         self.process.wait(timeout=TIMEOUT)
 
 
+def in_private_mounts(script):
+    """The command line that runs the shell `script` in a mount namespace of its own,
+    every mount made private first, so that nothing it mounts reaches this machine.
+    unshare's own --propagation private refuses to start where / is no mount point (a
+    chroot); there mount's step is skipped and the mounts keep the propagation they have."""
+    return ["unshare", "-m", "--propagation", "unchanged", "sh", "-c",
+            "mount --make-rprivate / 2>/dev/null; " + script]
+
 def end_group(process):
     """Ends a process started in a group of its own, with everything it started: SIGTERM,
     and SIGKILL when it has not gone within the waiting limit."""

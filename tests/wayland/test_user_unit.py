@@ -13,7 +13,7 @@ from pathlib import Path
 
 import pytest
 
-from compositors import AS_NOBODY, ROOT, TIMEOUT, program, wait_for
+from compositors import AS_NOBODY, ROOT, TIMEOUT, in_private_mounts, program, wait_for
 
 UNIT = ROOT / "wayland" / "cosmara-wayland.service"
 
@@ -55,9 +55,8 @@ class UserManager:
         self.env = dict(desktop.env, HOME=str(home), XDG_RUNTIME_DIR=str(home))
         joins = "; ".join(f"echo $$ > {g}/cgroup.procs" for g in self.groups)
         self.process = subprocess.Popen(
-            ["unshare", "-m", "--propagation", "private", "sh", "-c",
-             f"mount -t tmpfs tmpfs /run/systemd && mkdir /run/systemd/system && {joins} && exec "
-             + " ".join(AS_NOBODY) + " /usr/lib/systemd/systemd --user"],
+            in_private_mounts(f"mount -t tmpfs tmpfs /run/systemd && mkdir /run/systemd/system && {joins} && exec "
+                              + " ".join(AS_NOBODY) + " /usr/lib/systemd/systemd --user"),
             env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if not wait_for(lambda: (home / "systemd" / "private").exists()):
             self.stop()
@@ -107,7 +106,8 @@ def test_the_user_manager_restarts_a_failed_saver_within_a_limit_and_not_a_stopp
     tried a few times, then left failed."""
     name = "cosmara-wayland.service"
     unit = sway.home / name
-    unit.write_text(UNIT.read_text().replace("/usr/bin/cosmara-wayland", str(program())))
+    # The manager runs as the desktop's user, who may not reach the checkout.
+    unit.write_text(UNIT.read_text().replace("/usr/bin/cosmara-wayland", str(sway.readable(program()))))
     os.chmod(unit, 0o644)
     assert manager.systemctl("link", str(unit)).returncode == 0
     assert manager.systemctl("set-environment", "WAYLAND_DISPLAY=" + sway.env["WAYLAND_DISPLAY"]).returncode == 0
