@@ -182,12 +182,12 @@ gboolean TSettingsWindow::OnIdleSwitch(GtkSwitch* control, gboolean on, gpointer
     // The switch keeps its old state until the manager has answered, and
     // takes no second change meanwhile.
     // The answer may come after the window has closed: the switch is kept
-    // alive till then and left alone once it is out of the window.
+    // alive till then (also when the answer is dropped untold) and left
+    // alone once it is out of the window.
     gtk_widget_set_sensitive(GTK_WIDGET(control), FALSE);
-    g_object_ref(control);
-    w->Idle->Set(on, [w, control, on](const std::string& problem) {
+    const THold hold = Hold(GTK_WIDGET(control));
+    w->Idle->Set(on, [w, hold, control, on](const std::string& problem) {
         if (gtk_widget_get_root(GTK_WIDGET(control))) Answered(w, control, on, problem);
-        g_object_unref(control);
     });
     return TRUE;
 }
