@@ -1,5 +1,8 @@
 #include "desktop/IdleService.h"
 
+#include <exception>
+#include <memory>
+
 namespace {
 constexpr const char* UnitName = "cosmara-wayland.service";
 constexpr const char* Manager = "org.freedesktop.systemd1";
@@ -33,16 +36,7 @@ TIdleService::TIdleService()
 {
     GError* error = nullptr;
     FBus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!FBus) {
-        FProblem = error->message;
-        g_error_free(error);
-        return;
-    }
-    // The manager answers on the user's bus only when systemd runs the session.
-    GVariant* reply = nullptr;
-    FProblem = Call("GetUnitFileState", g_variant_new("(s)", UnitName), &reply);
-    if (reply) g_variant_unref(reply);
-    if (!FProblem.empty()) g_clear_object(&FBus);
+    if (!FBus) FProblem = Message(error);
 }
 
 TIdleService::~TIdleService()
@@ -52,28 +46,46 @@ TIdleService::~TIdleService()
     g_clear_object(&FBus);
 }
 
-std::string TIdleService::Call(const char* method, GVariant* parameters, GVariant** reply)
+GCancellable* TIdleService::Cancel()
 {
-    GError* error = nullptr;
-    GVariant* result = g_dbus_connection_call_sync(FBus, Manager, ManagerPath, ManagerInterface, method, parameters,
-                                                   nullptr, G_DBUS_CALL_FLAGS_NONE, CallTimeoutMilliseconds,
-                                                   nullptr, &error);
-    if (!result) return Message(error);
-    if (reply) *reply = result;
-    else g_variant_unref(result);
-    return std::string();
+    if (!FCancel) FCancel = g_cancellable_new();
+    return FCancel;
 }
 
-bool TIdleService::Enabled()
+void TIdleService::Read(TState told)
 {
-    if (!FBus) return false;
-    GVariant* reply = nullptr;
-    if (!Call("GetUnitFileState", g_variant_new("(s)", UnitName), &reply).empty()) return false;
-    const gchar* state = nullptr;
-    g_variant_get(reply, "(&s)", &state);
-    const bool enabled = g_str_equal(state, "enabled");
-    g_variant_unref(reply);
-    return enabled;
+    if (!FBus) {
+        told(false, FProblem);
+        return;
+    }
+    // The manager answers on the user's bus only when systemd runs the session.
+    g_dbus_connection_call(FBus, Manager, ManagerPath, ManagerInterface, "GetUnitFileState",
+                           g_variant_new("(s)", UnitName), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE,
+                           CallTimeoutMilliseconds, Cancel(), OnState, new TState(std::move(told)));
+}
+
+void TIdleService::OnState(GObject* bus, GAsyncResult* result, gpointer data)
+{
+    const std::unique_ptr<TState> told(static_cast<TState*>(data));
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+    try {
+        if (!reply) {
+            // Cancelled: the service, and whoever asked, are gone.
+            if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) g_error_free(error);
+            else (*told)(false, Message(error));
+            return;
+        }
+        const gchar* state = nullptr;
+        g_variant_get(reply, "(&s)", &state);
+        const bool enabled = g_str_equal(state, "enabled");
+        g_variant_unref(reply);
+        reply = nullptr;
+        (*told)(enabled, std::string());
+    } catch (const std::exception& problem) {
+        if (reply) g_variant_unref(reply);
+        g_warning("%s", problem.what());
+    }
 }
 
 void TIdleService::Set(bool on, TDone done)
@@ -82,7 +94,6 @@ void TIdleService::Set(bool on, TDone done)
         done(FProblem);
         return;
     }
-    if (!FCancel) FCancel = g_cancellable_new();
     Step(new TChange{this, on, std::move(done)});
 }
 
@@ -115,7 +126,7 @@ void TIdleService::Step(TChange* change)
         return;
     }
     g_dbus_connection_call(change->Service->FBus, Manager, ManagerPath, ManagerInterface, method, parameters, nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, CallTimeoutMilliseconds, change->Service->FCancel, OnReply, change);
+                           G_DBUS_CALL_FLAGS_NONE, CallTimeoutMilliseconds, change->Service->Cancel(), OnReply, change);
 }
 
 void TIdleService::OnReply(GObject* bus, GAsyncResult* result, gpointer data)

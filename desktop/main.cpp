@@ -41,6 +41,14 @@ void Name(GtkWidget* widget, const char* name)
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, name, -1);
 }
 
+// A hold on a widget for an answer that may come after its window has closed.
+using THold = std::shared_ptr<GtkWidget>;
+
+THold Hold(GtkWidget* widget)
+{
+    return THold(GTK_WIDGET(g_object_ref(widget)), g_object_unref);
+}
+
 enum class TSession { Wayland, Sway, X11 };
 
 TSession SessionOf(GtkWidget* widget)
@@ -71,6 +79,8 @@ private:
     static void OnMinutes(GtkSpinButton* control, gpointer self);
     static gboolean OnIdleSwitch(GtkSwitch* control, gboolean on, gpointer self);
     static void Answered(TSettingsWindow* w, GtkSwitch* control, bool on, const std::string& problem);
+    GtkWidget* SessionLine(GtkWidget* group);
+    void ReadIdleState(GtkSwitch* control, GtkWidget* line);
     static void OnTry(GtkButton*, gpointer self);
     static void OnX11Settings(GtkButton*, gpointer self);
 
@@ -172,12 +182,12 @@ gboolean TSettingsWindow::OnIdleSwitch(GtkSwitch* control, gboolean on, gpointer
     // The switch keeps its old state until the manager has answered, and
     // takes no second change meanwhile.
     // The answer may come after the window has closed: the switch is kept
-    // alive till then and left alone once it is out of the window.
+    // alive till then (also when the answer is dropped untold) and left
+    // alone once it is out of the window.
     gtk_widget_set_sensitive(GTK_WIDGET(control), FALSE);
-    g_object_ref(control);
-    w->Idle->Set(on, [w, control, on](const std::string& problem) {
+    const THold hold = Hold(GTK_WIDGET(control));
+    w->Idle->Set(on, [w, hold, control, on](const std::string& problem) {
         if (gtk_widget_get_root(GTK_WIDGET(control))) Answered(w, control, on, problem);
-        g_object_unref(control);
     });
     return TRUE;
 }
@@ -193,6 +203,39 @@ void TSettingsWindow::Answered(TSettingsWindow* w, GtkSwitch* control, bool on, 
     gtk_switch_set_active(control, gtk_switch_get_state(control));
     g_signal_handlers_unblock_by_func(control, reinterpret_cast<gpointer>(OnIdleSwitch), w);
     w->Say(problem);
+}
+
+// What to write in a session's configuration that starts no user services.
+GtkWidget* TSettingsWindow::SessionLine(GtkWidget* group)
+{
+    GtkWidget* row = adw_action_row_new();
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row),
+                                  _("This session starts no user services. Add this line to its configuration "
+                                    "(for sway: ~/.config/sway/config):"));
+    adw_action_row_set_subtitle(ADW_ACTION_ROW(row), "exec cosmara-wayland --when-idle");
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), row);
+    return row;
+}
+
+void TSettingsWindow::ReadIdleState(GtkSwitch* control, GtkWidget* line)
+{
+    // The answer may come after the window has closed: the hold keeps the
+    // switch alive till then, also when the answer is dropped untold.
+    const THold hold = Hold(GTK_WIDGET(control));
+    Idle->Read([this, hold, control, line](bool enabled, const std::string& problem) {
+        if (!gtk_widget_get_root(GTK_WIDGET(control))) return;
+        if (!problem.empty()) {
+            GtkWidget* row = gtk_widget_get_ancestor(GTK_WIDGET(control), ADW_TYPE_ACTION_ROW);
+            GtkWidget* group = gtk_widget_get_ancestor(row, ADW_TYPE_PREFERENCES_GROUP);
+            adw_preferences_group_remove(ADW_PREFERENCES_GROUP(group), row);
+            gtk_widget_set_visible(line, TRUE);
+            return;
+        }
+        gtk_switch_set_active(control, enabled);
+        gtk_switch_set_state(control, enabled);
+        gtk_widget_set_sensitive(GTK_WIDGET(control), TRUE);
+        g_signal_connect(control, "state-set", G_CALLBACK(OnIdleSwitch), this);
+    });
 }
 
 void TSettingsWindow::OnTry(GtkButton*, gpointer self)
@@ -329,6 +372,8 @@ void TSettingsWindow::Build(GtkApplication* application)
     GtkWidget* idle = adw_preferences_group_new();
     adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(idle), _("Start when idle"));
     const TSession session = SessionOf(Window);
+    GtkWidget* line = nullptr;
+    GtkWidget* control = nullptr;
     if (session == TSession::X11) {
         GtkWidget* row = adw_action_row_new();
         adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row),
@@ -342,20 +387,15 @@ void TSettingsWindow::Build(GtkApplication* application)
         }
         adw_preferences_group_add(ADW_PREFERENCES_GROUP(idle), row);
     } else {
-        Idle = std::make_unique<TIdleService>();
-        if (session == TSession::Sway || !Idle->Available()) {
-            GtkWidget* row = adw_action_row_new();
-            adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row),
-                                          _("This session starts no user services. Add this line to its configuration "
-                                            "(for sway: ~/.config/sway/config):"));
-            adw_action_row_set_subtitle(ADW_ACTION_ROW(row), "exec cosmara-wayland --when-idle");
-            adw_preferences_group_add(ADW_PREFERENCES_GROUP(idle), row);
-        } else {
-            GtkWidget* control = SwitchRow(idle, _("Start when idle"), false, nullptr);
-            const bool enabled = Idle->Enabled();
-            gtk_switch_set_active(GTK_SWITCH(control), enabled);
-            gtk_switch_set_state(GTK_SWITCH(control), enabled);
-            g_signal_connect(control, "state-set", G_CALLBACK(OnIdleSwitch), this);
+        // Sway starts no user services, whatever runs on its bus.
+        line = SessionLine(idle);
+        if (session != TSession::Sway) {
+            // Shown greyed until the manager tells the unit's state; the
+            // line takes its place if no manager answers.
+            gtk_widget_set_visible(line, FALSE);
+            control = SwitchRow(idle, _("Start when idle"), false, nullptr);
+            gtk_widget_set_sensitive(control, FALSE);
+            Idle = std::make_unique<TIdleService>();
         }
         GtkWidget* minutesRow = adw_action_row_new();
         adw_preferences_row_set_title(ADW_PREFERENCES_ROW(minutesRow), _("Minutes idle before it starts"));
@@ -369,6 +409,9 @@ void TSettingsWindow::Build(GtkApplication* application)
     }
     adw_preferences_page_add(ADW_PREFERENCES_PAGE(page), ADW_PREFERENCES_GROUP(idle));
     adw_preferences_window_add(ADW_PREFERENCES_WINDOW(Window), ADW_PREFERENCES_PAGE(AboutPage()));
+    // Asked once the switch is in the window: an answer for a switch out of
+    // it is dropped.
+    if (Idle) ReadIdleState(GTK_SWITCH(control), line);
 
     g_object_set_data_full(G_OBJECT(Window), "cosmara-settings-window", this,
                            [](gpointer self) { delete static_cast<TSettingsWindow*>(self); });

@@ -85,3 +85,29 @@ def test_the_window_keeps_working_while_the_manager_is_slow_to_answer(desktop, w
     assert wait_for(lambda: user_manager.systemctl("is-active", unit).stdout.strip() == "active")
     assert user_manager.systemctl("is-enabled", unit).stdout.strip() == "enabled"
     assert wait_for(lambda: "checked" in w.find("check box", "Start when idle")["states"])
+
+
+def test_the_window_opens_at_once_while_the_manager_is_slow_to_answer(desktop, window, user_manager):
+    if desktop.kind != "phoc":
+        pytest.skip("one desktop is enough")
+    unit = "cosmara-wayland.service"
+    user_manager.systemctl("enable", unit)
+    # The manager starts the accessibility bus on first use, and the test
+    # reaches the window through that bus: it is up before the manager stops.
+    started = user_manager.systemctl("start", "at-spi-dbus-bus.service")
+    assert started.returncode == 0, started.stderr
+    manager = manager_pid(user_manager)
+    assert manager
+    # Stopped for less than the bus's call timeout, after which the window
+    # would take the manager for absent.
+    os.kill(manager, signal.SIGSTOP)
+    try:
+        w = window({"DBUS_SESSION_BUS_ADDRESS": user_manager.address})
+        assert w.value("spin button", "Minutes idle before it starts", set=12) == 12
+        assert wait_for(lambda: "idle-minutes=12" in (w.saved() or ""), timeout=5)
+        # Greyed until the manager tells the unit's state.
+        assert "sensitive" not in w.find("check box", "Start when idle", timeout=0.5)["states"]
+    finally:
+        os.kill(manager, signal.SIGCONT)
+    assert wait_for(lambda: {"checked", "sensitive"} <= set(w.find("check box", "Start when idle")["states"]))
+    assert w.missing("label", "exec cosmara-wayland --when-idle")
