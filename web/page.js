@@ -477,17 +477,22 @@
     if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
   }
 
-  document.addEventListener('fullscreenchange', function () {
+  // The browser says a change of full screen (fullscreenchange) only at a
+  // frame after document.fullscreenElement does; on a busy machine a key or a
+  // click comes in between, and is taken by what the document shows, not by
+  // what was last said.
+  function followFullScreen() {
     var now = !!document.fullscreenElement;
     if (now === saver) return;
     saver = now;
     if (saver) Module._cosmara_saver_shown();
-    document.body.classList.toggle('saver', saver);
     if (saver) requestWakeLock();
     else releaseWakeLocks();
-  });
+  }
+  document.addEventListener('fullscreenchange', followFullScreen);
 
   document.addEventListener('keydown', function (event) {
+    followFullScreen();
     if (saver) {
       event.preventDefault();
       if (Module._cosmara_saver_key()) leaveSaver();
@@ -502,7 +507,10 @@
   // The saver runs only once the module does (the F key waits for it, as the
   // panel with its button does), so the module is there to ask.
   function ending(take) {
-    return function () { if (saver && take()) leaveSaver(); };
+    return function () {
+      followFullScreen();
+      if (saver && take()) leaveSaver();
+    };
   }
   document.addEventListener('mousedown', ending(function () { return Module._cosmara_saver_button(); }));
   document.addEventListener('touchstart', ending(function () { return Module._cosmara_saver_touch(); }),

@@ -286,6 +286,42 @@ def test_the_f_key_enters_full_screen(site, any_browser):
     assert_left(browser)
 
 
+# A busy browser: it says each change of full screen to the page only when
+# the test lets it (window.tellFullScreen()), long after
+# document.fullscreenElement has changed.
+SLOW_TO_TELL = """
+const untold = [];
+window.addEventListener('fullscreenchange', event => {
+  if (event.isTrusted) {
+    event.stopImmediatePropagation();
+    untold.push(event.target);
+  }
+}, true);
+window.tellFullScreen = () => untold.splice(0).forEach(
+  target => target.dispatchEvent(new Event('fullscreenchange', { bubbles: true })));
+"""
+
+
+def test_keys_before_the_browser_tells_of_full_screen_act_on_what_is_shown(site, browser):
+    load(browser, site)
+    watch_console(browser)
+    browser.execute_script(SLOW_TO_TELL)
+    for _ in range(2):
+        webbed.press(browser, "f")
+        wait_for(lambda: fullscreen(browser), what="full screen")
+        assert not browser.find_element(By.ID, "panel").is_displayed()
+        assert browser.execute_script("return getComputedStyle(document.getElementById('sky')).cursor") == "none"
+        # The key ends the saver shown, though the page was not yet told of it.
+        webbed.press(browser, "x")
+        wait_for(lambda: not fullscreen(browser), what="leaving full screen")
+        assert browser.find_element(By.ID, "panel").is_displayed()
+    browser.execute_script("window.tellFullScreen()")
+    wait_frames(browser, 2)
+    assert not state(browser, "wakeLockHeld")
+    assert messages(browser) == []
+    assert console_seen(browser) == []
+
+
 def test_a_refused_full_screen_is_said_in_one_line(site, browser):
     load(browser, site)
     # A click from a script is no user's gesture: the browser refuses.
