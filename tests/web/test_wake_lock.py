@@ -61,10 +61,15 @@ def summary(browser):
 
 
 def full_screen(browser, on):
-    # A real key from the driver: F enters, any key leaves.
+    # A real key from the driver: F enters, any key leaves. The page asks for
+    # the lock once the browser says it entered, which on a busy machine comes
+    # a while after document.fullscreenElement does.
+    asked = summary(browser)["asked"]
     ActionChains(browser).send_keys("f" if on else "x").perform()
     wait_for(lambda: browser.execute_script("return !!document.fullscreenElement") == on,
              what="entering full screen" if on else "leaving full screen")
+    if on:
+        wait_for(lambda: summary(browser)["asked"] == asked + 1, what="the lock asked for")
 
 
 def grant(browser, i):
