@@ -126,11 +126,17 @@ class Window:
                                                        APPLICATION]),
                                        env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                        start_new_session=True)
-        ready = self.driver.stdout.readline()
-        assert ready, "the driver found no window: " + self.output()
-        # The window is on the screen once its controls are.
-        self.find("slider", "*")
-        time.sleep(0.3)
+        try:
+            ready = self.driver.stdout.readline()
+            assert ready, "the driver found no window: " + self.output()
+            # The window is on the screen once its controls are.
+            self.find("slider", "*")
+            time.sleep(0.3)
+        except BaseException:
+            # A window that never came up is no test's to close: left running, it would
+            # outlive its desktop (GTK then spins on the lost connection).
+            self.close()
+            raise
 
     def ask(self, **request):
         self.driver.stdin.write(json.dumps(request) + "\n")
