@@ -34,15 +34,6 @@ std::vector<std::string> FilesIn(const fs::path& folder)
     return names;
 }
 
-TUserSettings Settings(bool colored, bool rotating, int32_t stars, int minutes)
-{
-    TUserSettings s;
-    s.Colored = colored;
-    s.Rotating = rotating;
-    s.StarCount = stars;
-    s.IdleMinutes = minutes;
-    return s;
-}
 } // namespace
 
 TEST(UserSettingsPath, FollowsXdgConfigHomeOnlyWhenAbsolute)
@@ -71,15 +62,15 @@ TEST(UserSettingsParse, GoodFilesGiveTheirValuesAndDefaultsForTheRest)
     const Case cases[] = {
         {"", defaults},
         {"# only a comment\n\n", defaults},
-        {"colored=false\nrotating=false\nstars=10\nidle-minutes=1\n", Settings(false, false, 10, 1)},
-        {"  stars = 250  \r\n", Settings(true, true, 250, 5)},
-        {"stars=0", Settings(true, true, 0, 5)},
+        {"colored=false\nrotating=false\nstars=10\nidle-minutes=1\n", TUserSettings{false, false, 10, 1}},
+        {"  stars = 250  \r\n", TUserSettings{true, true, 250, 5}},
+        {"stars=0", TUserSettings{true, true, 0, 5}},
         // Outside the slider, inside the rule book: kept as it is.
-        {"stars=1000000\n", Settings(true, true, 1000000, 5)},
-        {"stars=3\n", Settings(true, true, 3, 5)},
-        {"stars=007\n", Settings(true, true, 7, 5)},
-        {"idle-minutes=1440\n", Settings(true, true, 5000, 1440)},
-        {"rotating=false\n#colored=false\n", Settings(true, false, 5000, 5)},
+        {"stars=1000000\n", TUserSettings{true, true, 1000000, 5}},
+        {"stars=3\n", TUserSettings{true, true, 3, 5}},
+        {"stars=007\n", TUserSettings{true, true, 7, 5}},
+        {"idle-minutes=1440\n", TUserSettings{true, true, 5000, 1440}},
+        {"rotating=false\n#colored=false\n", TUserSettings{true, false, 5000, 5}},
     };
     for (const Case& c : cases) {
         const TUserSettingsReading r = ParseUserSettings(c.Text);
@@ -118,7 +109,7 @@ TEST(UserSettingsParse, BadFilesGiveTheDefaultsAndNameTheLine)
 
 TEST(UserSettingsText, ReadsBackAsWritten)
 {
-    for (const TUserSettings& s : {TUserSettings(), Settings(false, true, 1000000, 1440), Settings(true, false, 0, 1)}) {
+    for (const TUserSettings& s : {TUserSettings(), TUserSettings{false, true, 1000000, 1440}, TUserSettings{true, false, 0, 1}}) {
         const TUserSettingsReading r = ParseUserSettings(UserSettingsText(s));
         EXPECT_EQ(r.Problem, "");
         EXPECT_TRUE(r.Settings == s);
@@ -141,7 +132,7 @@ TEST_F(UserSettingsFile, MissingFileIsAFirstRunNotAProblem)
 
 TEST_F(UserSettingsFile, WritingMakesTheFoldersAndReadsBack)
 {
-    const TUserSettings s = Settings(false, false, 42, 7);
+    const TUserSettings s = TUserSettings{false, false, 42, 7};
     ASSERT_EQ(WriteUserSettings(Path(), s), "");
     const TUserSettingsReading r = ReadUserSettings(Path());
     EXPECT_TRUE(r.Found);
@@ -179,7 +170,7 @@ TEST_F(UserSettingsFile, OverlargeOrUnreadableFileIsAProblem)
 // failing rename shows it: the old file stays whole and nothing else is left.
 TEST_F(UserSettingsFile, FailedWriteKeepsTheOldFileWhole)
 {
-    ASSERT_EQ(WriteUserSettings(Path(), Settings(false, true, 77, 3)), "");
+    ASSERT_EQ(WriteUserSettings(Path(), TUserSettings{false, true, 77, 3}), "");
     const std::string before = ReadText(Path());
 
     struct Case {
@@ -210,7 +201,7 @@ TEST_F(UserSettingsFile, FailedWriteKeepsTheOldFileWhole)
     };
     for (const Case& c : cases) {
         calls = 0;
-        EXPECT_EQ(WriteUserSettings(Path(), Settings(true, false, 9, 9), c.Calls),
+        EXPECT_EQ(WriteUserSettings(Path(), TUserSettings{true, false, 9, 9}, c.Calls),
                   "Cannot save the settings in \"" + Path() + "\": " + c.Error)
             << c.Name;
         EXPECT_EQ(ReadText(Path()), before) << c.Name;
@@ -244,7 +235,7 @@ std::string WriteAsOrdinaryUser(const std::string& path, const TUserSettings& se
 
 TEST_F(UserSettingsFile, UnwritableFolderIsAClearErrorAndLosesNothing)
 {
-    ASSERT_EQ(WriteUserSettings(Path(), Settings(false, false, 123, 2)), "");
+    ASSERT_EQ(WriteUserSettings(Path(), TUserSettings{false, false, 123, 2}), "");
     const std::string before = ReadText(Path());
     const fs::path folder = FDir / "config" / "cosmara";
     if (geteuid() == 0) {

@@ -26,15 +26,6 @@ struct TExpected {
     int IdleSeconds;
 };
 
-TUserSettings FileWith(int stars, bool colored, bool rotating, int minutes)
-{
-    TUserSettings file;
-    file.StarCount = stars;
-    file.Colored = colored;
-    file.Rotating = rotating;
-    file.IdleMinutes = minutes;
-    return file;
-}
 
 std::string Joined(const std::vector<std::string>& args)
 {
@@ -47,7 +38,7 @@ std::string Joined(const std::vector<std::string>& args)
 TEST(SettingsPrecedence, TheCommandLineWinsOverTheFileAndTheFileOverTheDefaults)
 {
     const TUserSettings defaults;
-    const TUserSettings file = FileWith(40, false, false, 7);
+    const TUserSettings file = TUserSettings{false, false, 40, 7};
     const int fileIdle = 7 * 60;
     const int defaultIdle = DefaultIdleMinutes * 60;
     const struct {
@@ -65,8 +56,8 @@ TEST(SettingsPrecedence, TheCommandLineWinsOverTheFileAndTheFileOverTheDefaults)
         {file, {"--idle", "30", "--when-idle"}, {40, false, false, 30}},
         {file, {"--stars", "900"}, {900, false, false, 0}},
         {file, {"--color", "--rotate"}, {40, true, true, 0}},
-        {FileWith(40, true, true, 7), {"--no-color"}, {40, false, true, 0}},
-        {FileWith(40, true, true, 7), {"--no-rotate", "--stars=0"}, {0, true, false, 0}},
+        {TUserSettings{true, true, 40, 7}, {"--no-color"}, {40, false, true, 0}},
+        {TUserSettings{true, true, 40, 7}, {"--no-rotate", "--stars=0"}, {0, true, false, 0}},
         {defaults, {"--stars", "12", "--no-color"}, {12, false, DefaultRotating, 0}},
     };
     for (const auto& c : cases) {

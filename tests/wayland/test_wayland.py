@@ -49,12 +49,15 @@ def cosmara_windows(tree):
     return found
 
 
+def shell_env(sway, shell):
+    """sway's client environment, the saver made to use full-screen windows for "xdg"."""
+    return dict(sway.env, COSMARA_WAYLAND_SHELL="xdg") if shell == "xdg" else dict(sway.env)
+
+
 @pytest.mark.parametrize("shell", ["layer", "xdg"])
 def test_covers_every_output_with_a_centred_moving_field(sway, savers, shell):
     outputs = two_outputs(sway)
-    env = dict(sway.env)
-    if shell == "xdg":
-        env["COSMARA_WAYLAND_SHELL"] = "xdg"
+    env = shell_env(sway, shell)
     saver = savers(sway, [], env)
     time.sleep(1.5)
     assert saver.running(), saver.end()
@@ -247,9 +250,7 @@ def test_an_output_too_large_for_shared_memory_gives_one_line_and_1(sway, shell)
     a buffer of 3.2 GB, past the 2 GiB wl_shm can share. Said in one line at once,
     before any buffer is made."""
     sway.msg("output", "HEADLESS-1", "mode", "4000x2000", "position", 0, 0, "scale", "0.1")
-    env = dict(sway.env)
-    if shell == "xdg":
-        env["COSMARA_WAYLAND_SHELL"] = "xdg"
+    env = shell_env(sway, shell)
     code, out, err = refused([], env)
     assert (code, out) == (1, "")
     assert err == ("cosmara-wayland: cannot draw on a surface of 40000 x 20000 pixels: its buffer would need "
@@ -361,9 +362,7 @@ def test_an_output_of_no_size_gets_nothing_and_the_others_go_on(sway, savers, sh
     """1 x 1 pixels at scale 2 is an output of 0 x 0 logical pixels: no surface on it
     can hold a buffer, and the program goes on covering the rest."""
     outputs = two_outputs(sway)
-    env = dict(sway.env)
-    if shell == "xdg":
-        env["COSMARA_WAYLAND_SHELL"] = "xdg"
+    env = shell_env(sway, shell)
     saver = savers(sway, [], env)
     time.sleep(1)
     sway.msg("output", outputs[1][0], "mode", "1x1", "scale", 2)
